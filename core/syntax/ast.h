@@ -1,0 +1,739 @@
+// The syntax tree of a derive input: item definitions, generics, types,
+// paths, expressions, patterns and statements. One node type per syntax
+// form; every token of the source is kept in its node with its span, so the
+// printer gives back exactly the tokens it was built from. Nodes live in an
+// Arena, refer to their children by pointer and are never destroyed one by
+// one. A token field that the source did not have is left empty (`present()`
+// is false); an absent child is nullptr.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tokens/arena.h"
+#include "tokens/token.h"
+
+namespace tether {
+
+// ---------------------------------------------------------------- tokens --
+
+// An identifier or keyword token.
+struct Ident {
+  std::string_view text;
+  Span span;
+  bool raw = false;
+
+  bool present() const { return !text.empty(); }
+  bool is(std::string_view name) const { return !raw && text == name; }
+};
+
+// A punctuation token of the syntax, one to three characters ("::", "..=").
+// Each character keeps its own span; printing joins all but the last.
+struct Punct {
+  std::string_view op;
+  Span spans[3] = {};
+
+  bool present() const { return !op.empty(); }
+  Span span() const { return spans[0]; }
+};
+
+struct Literal {
+  std::string_view text;  // as written
+  Span span;
+  uint32_t source = kNoSource;
+  LiteralKind kind = LiteralKind::AsWritten;
+
+  bool present() const { return !text.empty(); }
+};
+
+// The three spans of a delimited group of the syntax.
+struct Delim {
+  Delimiter delimiter = Delimiter::Parenthesis;
+  Span span, open, close;
+  bool present = false;
+};
+
+struct Lifetime {
+  Span apostrophe;
+  Ident ident;  // name without the apostrophe: "a", "static", "_"
+
+  bool present() const { return ident.present(); }
+};
+
+// Elements with their separators; the last separator is optional.
+template <class T>
+struct Punctuated {
+  struct Pair {
+    T value{};
+    Punct sep;
+  };
+  List<Pair> pairs;
+
+  uint32_t size() const { return pairs.size; }
+  bool empty() const { return pairs.empty(); }
+  T& operator[](uint32_t i) const { return pairs[i].value; }
+};
+
+struct Type;
+struct Expr;
+struct Pat;
+struct Path;
+struct Block;
+struct Attribute;
+struct TypeParamBound;
+struct GenericParam;
+
+// ---------------------------------------------------------- attributes --
+
+enum class AttrArgsKind : uint8_t { None, Delimited, NameValue };
+
+// `#[path]`, `#[path(tokens)]` or `#[path = value]`; inner attributes carry `!`.
+// The bracket's contents are kept as written and print verbatim.
+struct Attribute {
+  Punct pound;
+  Punct bang;
+  Delim bracket;
+  TokenSlice contents;  // everything inside the brackets
+  Path* path = nullptr;
+  AttrArgsKind args_kind = AttrArgsKind::None;
+  Delim args_delim;     // Delimited
+  TokenSlice args;      // Delimited: inside the delimiters; NameValue: after `=`
+  Punct eq;             // NameValue
+};
+
+// ---------------------------------------------------------------- paths --
+
+struct AngleBracketedArgs;
+
+enum class PathArgsKind : uint8_t { None, AngleBracketed, Parenthesized };
+
+struct ReturnType {
+  Punct arrow;
+  Type* type = nullptr;  // nullptr: no `-> T`
+};
+
+struct ParenthesizedArgs {
+  Delim paren;
+  Punctuated<Type*> inputs;
+  ReturnType output;
+};
+
+struct PathArgs {
+  PathArgsKind kind = PathArgsKind::None;
+  AngleBracketedArgs* angle = nullptr;
+  ParenthesizedArgs* paren = nullptr;
+};
+
+struct PathSegment {
+  Ident ident;
+  PathArgs args;
+};
+
+// `a::b<T>::c`; separators are "::".
+struct Path {
+  Punct leading_colon;
+  Punctuated<PathSegment> segments;
+};
+
+enum class GenericArgKind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
+
+// One argument in `<...>`: `'a`, `T`, `{N}` / `3`, `Item = T`, `N = 3`,
+// `Item: Bound`; associated items may carry generics (`Item<'a> = T`).
+struct GenericArg {
+  GenericArgKind kind = GenericArgKind::Type;
+  Lifetime lifetime;                       // Lifetime
+  Type* type = nullptr;                    // Type, AssocType
+  Expr* expr = nullptr;                    // Const, AssocConst
+  Ident ident;                             // Assoc*, Constraint
+  AngleBracketedArgs* generics = nullptr;  // Assoc*, Constraint
+  Punct eq;                                // AssocType, AssocConst
+  Punct colon;                             // Constraint
+  Punctuated<TypeParamBound*> bounds;      // Constraint
+};
+
+// `<...>`, or `::<...>` in expressions; a `>>` or `>=` that closes the list is
+// split, so `gt` may be the first half of such a token.
+struct AngleBracketedArgs {
+  Punct colon2;
+  Punct lt;
+  Punctuated<GenericArg> args;
+  Punct gt;
+};
+
+// `<T as Trait>` or `<T>` in front of a qualified path; the rest of the
+// path, starting with "::", is the TypePath's or ExprPath's `path`.
+struct QSelf {
+  Punct lt;
+  Type* self_type = nullptr;
+  Ident as_kw;
+  Path* trait_path = nullptr;  // nullptr without `as`
+  Punct gt;
+};
+
+// ------------------------------------------------------------ generics --
+
+// `for<'a, 'b>`
+struct BoundLifetimes {
+  Ident for_kw;
+  Punct lt;
+  Punctuated<GenericParam*> params;
+  Punct gt;
+};
+
+// `?Sized`, `~const Trait`, `for<'a> Fn(&'a T)`, `(Trait)`.
+struct TraitBound {
+  Punct modifier;    // "?" or "~"
+  Ident const_kw;    // `~const` / `const`
+  Ident async_kw;
+  BoundLifetimes* binder = nullptr;
+  Path* path = nullptr;
+};
+
+// `use<'a, T>` in the bounds of an impl-trait type.
+struct CapturedParam {
+  Lifetime lifetime;  // present for a lifetime
+  Ident ident;        // otherwise a type or const parameter name
+};
+
+struct PreciseCapture {
+  Ident use_kw;
+  Punct lt;
+  Punctuated<CapturedParam> params;
+  Punct gt;
+};
+
+enum class BoundKind : uint8_t { Trait, Lifetime, PreciseCapture, Verbatim };
+
+struct TypeParamBound {
+  BoundKind kind = BoundKind::Trait;
+  Delim paren;                      // a parenthesised bound `(?Sized)`, `('a)`
+  TraitBound* trait = nullptr;
+  Lifetime lifetime;
+  PreciseCapture* capture = nullptr;
+  TokenSlice verbatim;
+};
+
+struct LifetimeParam {
+  List<Attribute> attrs;
+  Lifetime lifetime;
+  Punct colon;
+  Punctuated<Lifetime> bounds;  // separators "+"
+};
+
+struct TypeParam {
+  List<Attribute> attrs;
+  Ident ident;
+  Punct colon;
+  Punctuated<TypeParamBound*> bounds;  // separators "+", trailing "+" kept
+  Punct eq;
+  Type* default_type = nullptr;
+};
+
+struct ConstParam {
+  List<Attribute> attrs;
+  Ident const_kw;
+  Ident ident;
+  Punct colon;
+  Type* type = nullptr;
+  Punct eq;
+  Expr* default_value = nullptr;
+};
+
+enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
+
+struct GenericParam {
+  GenericParamKind kind = GenericParamKind::Type;
+  LifetimeParam* lifetime = nullptr;
+  TypeParam* type = nullptr;
+  ConstParam* konst = nullptr;
+};
+
+enum class WherePredicateKind : uint8_t { Lifetime, Type };
+
+// `'a: 'b + 'c` or `for<'x> T: Bound + Other`
+struct WherePredicate {
+  WherePredicateKind kind = WherePredicateKind::Type;
+  Lifetime lifetime;                  // Lifetime
+  Punctuated<Lifetime> lifetime_bounds;
+  BoundLifetimes* binder = nullptr;   // Type
+  Type* bounded = nullptr;
+  Punctuated<TypeParamBound*> bounds;
+  Punct colon;
+};
+
+struct WhereClause {
+  Ident where_kw;
+  Punctuated<WherePredicate*> predicates;
+};
+
+struct Generics {
+  Punct lt;                            // absent when the item has no `<...>`
+  Punctuated<GenericParam*> params;
+  Punct gt;
+  WhereClause* where_clause = nullptr;
+};
+
+// --------------------------------------------------------------- types --
+
+enum class TypeKind : uint8_t {
+  Path, Reference, Ptr, Slice, Array, Tuple, Paren, Never, Infer,
+  BareFn, TraitObject, ImplTrait, Macro, Group, Verbatim
+};
+
+struct Type {
+  TypeKind kind = TypeKind::Verbatim;
+};
+
+struct TypePath : Type {
+  static constexpr TypeKind kKind = TypeKind::Path;
+  QSelf* qself = nullptr;
+  Path path;
+};
+
+struct TypeReference : Type {
+  static constexpr TypeKind kKind = TypeKind::Reference;
+  Punct and_;
+  Lifetime lifetime;
+  Ident mut_kw;
+  Type* elem = nullptr;
+};
+
+struct TypePtr : Type {
+  static constexpr TypeKind kKind = TypeKind::Ptr;
+  Punct star;
+  Ident const_kw;
+  Ident mut_kw;
+  Type* elem = nullptr;
+};
+
+struct TypeSlice : Type {
+  static constexpr TypeKind kKind = TypeKind::Slice;
+  Delim bracket;
+  Type* elem = nullptr;
+};
+
+struct TypeArray : Type {
+  static constexpr TypeKind kKind = TypeKind::Array;
+  Delim bracket;
+  Type* elem = nullptr;
+  Punct semi;
+  Expr* len = nullptr;
+};
+
+struct TypeTuple : Type {
+  static constexpr TypeKind kKind = TypeKind::Tuple;
+  Delim paren;
+  Punctuated<Type*> elems;
+};
+
+struct TypeParen : Type {
+  static constexpr TypeKind kKind = TypeKind::Paren;
+  Delim paren;
+  Type* elem = nullptr;
+};
+
+struct TypeNever : Type {
+  static constexpr TypeKind kKind = TypeKind::Never;
+  Punct bang;
+};
+
+struct TypeInfer : Type {
+  static constexpr TypeKind kKind = TypeKind::Infer;
+  Ident underscore;
+};
+
+struct BareFnArg {
+  List<Attribute> attrs;
+  Ident name;  // or `_`; absent for an unnamed argument
+  Punct colon;
+  Type* type = nullptr;
+};
+
+struct BareVariadic {
+  List<Attribute> attrs;
+  Ident name;
+  Punct colon;
+  Punct dots;
+  Punct comma;
+};
+
+struct TypeBareFn : Type {
+  static constexpr TypeKind kKind = TypeKind::BareFn;
+  BoundLifetimes* binder = nullptr;
+  Ident unsafe_kw;
+  Ident extern_kw;
+  Literal abi;
+  Ident fn_kw;
+  Delim paren;
+  Punctuated<BareFnArg> inputs;
+  BareVariadic* variadic = nullptr;
+  ReturnType output;
+};
+
+// `dyn A + B + 'a`, or a bare `A + B` without `dyn`.
+struct TypeTraitObject : Type {
+  static constexpr TypeKind kKind = TypeKind::TraitObject;
+  Ident dyn_kw;
+  Punctuated<TypeParamBound*> bounds;
+};
+
+struct TypeImplTrait : Type {
+  static constexpr TypeKind kKind = TypeKind::ImplTrait;
+  Ident impl_kw;
+  Punctuated<TypeParamBound*> bounds;
+};
+
+// `path!(tokens)`: the tokens are kept as received.
+struct Macro {
+  Path* path = nullptr;
+  Punct bang;
+  Delim delim;
+  TokenSlice tokens;
+};
+
+struct TypeMacro : Type {
+  static constexpr TypeKind kKind = TypeKind::Macro;
+  Macro mac;
+};
+
+// A type inside an invisible group (as macro_rules hands over `$t:ty`).
+struct TypeGroup : Type {
+  static constexpr TypeKind kKind = TypeKind::Group;
+  Delim group;
+  Type* elem = nullptr;
+};
+
+struct TypeVerbatim : Type {
+  static constexpr TypeKind kKind = TypeKind::Verbatim;
+  TokenSlice tokens;
+};
+
+// --------------------------------------------------------- expressions --
+
+enum class ExprKind : uint8_t {
+  Array, Assign, Async, Await, Binary, Block, Break, Call, Cast, Closure, Const,
+  Continue, Field, ForLoop, Group, If, Index, Infer, Let, Lit, Loop, Macro,
+  Match, MethodCall, Paren, Path, Range, RawAddr, Reference, Repeat, Return,
+  Struct, Try, TryBlock, Tuple, Unary, Unsafe, While, Yield, Verbatim
+};
+
+struct Expr {
+  ExprKind kind = ExprKind::Verbatim;
+  List<Attribute> attrs;
+};
+
+struct Label {
+  Lifetime name;
+  Punct colon;
+};
+
+struct ExprArray : Expr {
+  static constexpr ExprKind kKind = ExprKind::Array; Delim bracket; Punctuated<Expr*> elems; };
+struct ExprAssign : Expr {
+  static constexpr ExprKind kKind = ExprKind::Assign; Expr* left = nullptr; Punct eq; Expr* right = nullptr; };
+struct ExprAsync : Expr {
+  static constexpr ExprKind kKind = ExprKind::Async; Ident async_kw; Ident move_kw; Block* block = nullptr; };
+struct ExprAwait : Expr {
+  static constexpr ExprKind kKind = ExprKind::Await; Expr* base = nullptr; Punct dot; Ident await_kw; };
+// `op` is the operator as written, compound assignments (`+=`) included.
+struct ExprBinary : Expr {
+  static constexpr ExprKind kKind = ExprKind::Binary; Expr* left = nullptr; Punct op; Expr* right = nullptr; };
+struct ExprBlock : Expr {
+  static constexpr ExprKind kKind = ExprKind::Block; Label label; Block* block = nullptr; };
+struct ExprBreak : Expr {
+  static constexpr ExprKind kKind = ExprKind::Break; Ident break_kw; Lifetime label; Expr* value = nullptr; };
+struct ExprCall : Expr {
+  static constexpr ExprKind kKind = ExprKind::Call; Expr* func = nullptr; Delim paren; Punctuated<Expr*> args; };
+struct ExprCast : Expr {
+  static constexpr ExprKind kKind = ExprKind::Cast; Expr* expr = nullptr; Ident as_kw; Type* type = nullptr; };
+
+struct ClosureParam {
+  List<Attribute> attrs;
+  Pat* pat = nullptr;
+  Punct colon;
+  Type* type = nullptr;
+};
+
+struct ExprClosure : Expr {
+  static constexpr ExprKind kKind = ExprKind::Closure;
+  BoundLifetimes* binder = nullptr;
+  Ident const_kw;
+  Ident static_kw;
+  Ident async_kw;
+  Ident move_kw;
+  Punct or1;  // `|`, or `||` for no parameters (then or2 is absent)
+  Punctuated<ClosureParam> params;
+  Punct or2;
+  ReturnType output;
+  Expr* body = nullptr;
+};
+
+struct ExprConst : Expr {
+  static constexpr ExprKind kKind = ExprKind::Const; Ident const_kw; Block* block = nullptr; };
+struct ExprContinue : Expr {
+  static constexpr ExprKind kKind = ExprKind::Continue; Ident continue_kw; Lifetime label; };
+// `base.member` with a named member or a tuple index (kept as a literal).
+struct ExprField : Expr {
+  static constexpr ExprKind kKind = ExprKind::Field; Expr* base = nullptr; Punct dot; Ident member; Literal index; };
+struct ExprForLoop : Expr {
+  static constexpr ExprKind kKind = ExprKind::ForLoop;
+  Label label; Ident for_kw; Pat* pat = nullptr; Ident in_kw; Expr* iter = nullptr; Block* body = nullptr;
+};
+struct ExprGroup : Expr {
+  static constexpr ExprKind kKind = ExprKind::Group; Delim group; Expr* expr = nullptr; };
+struct ExprIf : Expr {
+  static constexpr ExprKind kKind = ExprKind::If;
+  Ident if_kw; Expr* cond = nullptr; Block* then_branch = nullptr; Ident else_kw; Expr* else_branch = nullptr;
+};
+struct ExprIndex : Expr {
+  static constexpr ExprKind kKind = ExprKind::Index; Expr* expr = nullptr; Delim bracket; Expr* index = nullptr; };
+struct ExprInfer : Expr {
+  static constexpr ExprKind kKind = ExprKind::Infer; Ident underscore; };
+struct ExprLet : Expr {
+  static constexpr ExprKind kKind = ExprKind::Let; Ident let_kw; Pat* pat = nullptr; Punct eq; Expr* expr = nullptr; };
+struct ExprLit : Expr {
+  static constexpr ExprKind kKind = ExprKind::Lit; Literal lit; Ident word; /* `true` / `false` */ };
+struct ExprLoop : Expr {
+  static constexpr ExprKind kKind = ExprKind::Loop; Label label; Ident loop_kw; Block* body = nullptr; };
+struct ExprMacro : Expr {
+  static constexpr ExprKind kKind = ExprKind::Macro; Macro mac; };
+
+struct Arm {
+  List<Attribute> attrs;
+  Pat* pat = nullptr;
+  Ident if_kw;
+  Expr* guard = nullptr;
+  Punct fat_arrow;
+  Expr* body = nullptr;
+  Punct comma;
+};
+
+struct ExprMatch : Expr {
+  static constexpr ExprKind kKind = ExprKind::Match; Ident match_kw; Expr* expr = nullptr; Delim brace; List<Arm> arms; };
+struct ExprMethodCall : Expr {
+  static constexpr ExprKind kKind = ExprKind::MethodCall;
+  Expr* receiver = nullptr; Punct dot; Ident method; AngleBracketedArgs* turbofish = nullptr;
+  Delim paren; Punctuated<Expr*> args;
+};
+struct ExprParen : Expr {
+  static constexpr ExprKind kKind = ExprKind::Paren; Delim paren; Expr* expr = nullptr; };
+struct ExprPath : Expr {
+  static constexpr ExprKind kKind = ExprKind::Path; QSelf* qself = nullptr; Path path; };
+// `a..b`, `..`, `a..=b`; either end may be absent.
+struct ExprRange : Expr {
+  static constexpr ExprKind kKind = ExprKind::Range; Expr* start = nullptr; Punct limits; Expr* end = nullptr; };
+struct ExprRawAddr : Expr {
+  static constexpr ExprKind kKind = ExprKind::RawAddr; Punct and_; Ident raw_kw; Ident mutability; /* const or mut */ Expr* expr = nullptr; };
+struct ExprReference : Expr {
+  static constexpr ExprKind kKind = ExprKind::Reference; Punct and_; Ident mut_kw; Expr* expr = nullptr; };
+struct ExprRepeat : Expr {
+  static constexpr ExprKind kKind = ExprKind::Repeat; Delim bracket; Expr* expr = nullptr; Punct semi; Expr* len = nullptr; };
+struct ExprReturn : Expr {
+  static constexpr ExprKind kKind = ExprKind::Return; Ident return_kw; Expr* value = nullptr; };
+
+struct FieldValue {
+  List<Attribute> attrs;
+  Ident member;     // a named field
+  Literal index;    // or a tuple index
+  Punct colon;      // absent in the shorthand `S { x }`
+  Expr* value = nullptr;
+};
+
+struct ExprStruct : Expr {
+  static constexpr ExprKind kKind = ExprKind::Struct;
+  QSelf* qself = nullptr;
+  Path path;
+  Delim brace;
+  Punctuated<FieldValue> fields;
+  Punct dot2;
+  Expr* rest = nullptr;
+};
+
+struct ExprTry : Expr {
+  static constexpr ExprKind kKind = ExprKind::Try; Expr* expr = nullptr; Punct question; };
+struct ExprTryBlock : Expr {
+  static constexpr ExprKind kKind = ExprKind::TryBlock; Ident try_kw; Block* block = nullptr; };
+struct ExprTuple : Expr {
+  static constexpr ExprKind kKind = ExprKind::Tuple; Delim paren; Punctuated<Expr*> elems; };
+// `*x`, `!x`, `-x`
+struct ExprUnary : Expr {
+  static constexpr ExprKind kKind = ExprKind::Unary; Punct op; Expr* expr = nullptr; };
+struct ExprUnsafe : Expr {
+  static constexpr ExprKind kKind = ExprKind::Unsafe; Ident unsafe_kw; Block* block = nullptr; };
+struct ExprWhile : Expr {
+  static constexpr ExprKind kKind = ExprKind::While; Label label; Ident while_kw; Expr* cond = nullptr; Block* body = nullptr; };
+struct ExprYield : Expr {
+  static constexpr ExprKind kKind = ExprKind::Yield; Ident yield_kw; Expr* value = nullptr; };
+struct ExprVerbatim : Expr {
+  static constexpr ExprKind kKind = ExprKind::Verbatim; TokenSlice tokens; };
+
+// ------------------------------------------------------------ patterns --
+
+enum class PatKind : uint8_t {
+  Ident, Lit, Macro, Or, Paren, Path, Range, Reference, Rest, Slice, Struct,
+  Tuple, TupleStruct, Type, Wild, Const, Verbatim
+};
+
+struct Pat {
+  PatKind kind = PatKind::Verbatim;
+  List<Attribute> attrs;
+};
+
+// `ref mut name @ subpattern`
+struct PatIdent : Pat {
+  static constexpr PatKind kKind = PatKind::Ident; Ident by_ref; Ident mut_kw; Ident ident; Punct at; Pat* subpat = nullptr; };
+// A literal pattern, possibly negated: `-1`, `"x"`, `true`.
+struct PatLit : Pat {
+  static constexpr PatKind kKind = PatKind::Lit; Expr* expr = nullptr; };
+struct PatMacro : Pat {
+  static constexpr PatKind kKind = PatKind::Macro; Macro mac; };
+struct PatOr : Pat {
+  static constexpr PatKind kKind = PatKind::Or; Punct leading_vert; Punctuated<Pat*> cases; };
+struct PatParen : Pat {
+  static constexpr PatKind kKind = PatKind::Paren; Delim paren; Pat* pat = nullptr; };
+struct PatPath : Pat {
+  static constexpr PatKind kKind = PatKind::Path; QSelf* qself = nullptr; Path path; };
+struct PatRange : Pat {
+  static constexpr PatKind kKind = PatKind::Range; Expr* start = nullptr; Punct limits; Expr* end = nullptr; };
+struct PatReference : Pat {
+  static constexpr PatKind kKind = PatKind::Reference; Punct and_; Ident mut_kw; Pat* pat = nullptr; };
+struct PatRest : Pat {
+  static constexpr PatKind kKind = PatKind::Rest; Punct dot2; };
+struct PatSlice : Pat {
+  static constexpr PatKind kKind = PatKind::Slice; Delim bracket; Punctuated<Pat*> elems; };
+
+struct FieldPat {
+  List<Attribute> attrs;
+  Ident member;
+  Literal index;
+  Punct colon;     // absent in the shorthand `S { ref x }`
+  Pat* pat = nullptr;
+};
+
+struct PatStruct : Pat {
+  static constexpr PatKind kKind = PatKind::Struct;
+  QSelf* qself = nullptr;
+  Path path;
+  Delim brace;
+  Punctuated<FieldPat> fields;
+  List<Attribute> rest_attrs;
+  Punct rest;  // `..`
+};
+
+struct PatTuple : Pat {
+  static constexpr PatKind kKind = PatKind::Tuple; Delim paren; Punctuated<Pat*> elems; };
+struct PatTupleStruct : Pat {
+  static constexpr PatKind kKind = PatKind::TupleStruct; QSelf* qself = nullptr; Path path; Delim paren; Punctuated<Pat*> elems; };
+// `pat: Type`, as in closure and let parameters.
+struct PatType : Pat {
+  static constexpr PatKind kKind = PatKind::Type; Pat* pat = nullptr; Punct colon; Type* type = nullptr; };
+struct PatWild : Pat {
+  static constexpr PatKind kKind = PatKind::Wild; Ident underscore; };
+struct PatConst : Pat {
+  static constexpr PatKind kKind = PatKind::Const; Ident const_kw; Block* block = nullptr; };
+struct PatVerbatim : Pat {
+  static constexpr PatKind kKind = PatKind::Verbatim; TokenSlice tokens; };
+
+// ---------------------------------------------------------- statements --
+
+struct Local {
+  List<Attribute> attrs;
+  Ident let_kw;
+  Pat* pat = nullptr;   // a PatType when the binding has a type
+  Punct eq;
+  Expr* init = nullptr;
+  Ident else_kw;
+  Block* diverge = nullptr;
+  Punct semi;
+};
+
+enum class StmtKind : uint8_t { Local, Item, Expr, Empty };
+
+struct Stmt {
+  StmtKind kind = StmtKind::Expr;
+  Local* local = nullptr;
+  TokenSlice item;      // a nested item, kept verbatim (with its attributes)
+  Expr* expr = nullptr;
+  Punct semi;           // after an expression statement, or a lone `;`
+};
+
+struct Block {
+  Delim brace;
+  List<Stmt> stmts;
+};
+
+// ---------------------------------------------------------------- items --
+
+enum class VisibilityKind : uint8_t { Inherited, Public, Restricted, Crate };
+
+// `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`, `crate`.
+struct Visibility {
+  VisibilityKind kind = VisibilityKind::Inherited;
+  Ident pub_kw;  // `pub`, or `crate` for the old crate visibility
+  Delim paren;
+  Ident in_kw;
+  Path* path = nullptr;
+};
+
+struct Field {
+  List<Attribute> attrs;
+  Visibility vis;
+  Ident unsafe_kw;
+  Ident ident;   // absent for a positional field
+  Punct colon;
+  Type* type = nullptr;
+  Punct eq;      // a default value `= expr`
+  Expr* default_value = nullptr;
+};
+
+enum class FieldsKind : uint8_t { Named, Unnamed, Unit };
+
+struct Fields {
+  FieldsKind kind = FieldsKind::Unit;
+  Delim delim;
+  Punctuated<Field> fields;
+};
+
+struct Variant {
+  List<Attribute> attrs;
+  Visibility vis;  // syntactically allowed, rejected later by rustc
+  Ident ident;
+  Fields fields;
+  Punct eq;
+  Expr* discriminant = nullptr;
+};
+
+enum class DataKind : uint8_t { Struct, Enum, Union };
+
+struct DeriveInput {
+  List<Attribute> attrs;
+  Visibility vis;
+  DataKind data_kind = DataKind::Struct;
+  Ident keyword;     // `struct`, `enum` or `union`
+  Ident ident;
+  Generics generics;
+  Fields fields;     // struct and union
+  Delim brace;       // enum
+  Punctuated<Variant> variants;
+  Punct semi;        // `struct S;` and `struct S(T);`
+};
+
+// Makes a node of kind N with its kind tag set.
+template <class N>
+N* make_node(Arena& arena) {
+  N* node = arena.make<N>();
+  node->kind = N::kKind;
+  return node;
+}
+
+// The node as kind N, or nullptr when it is of another kind.
+template <class N, class Base>
+const N* node_as(const Base* node) {
+  return node && node->kind == N::kKind ? static_cast<const N*>(node) : nullptr;
+}
+template <class N, class Base>
+N* node_as(Base* node) {
+  return node && node->kind == N::kKind ? static_cast<N*>(node) : nullptr;
+}
+
+}  // namespace tether

@@ -1,0 +1,55 @@
+// The rewriting traversal. Each hook's base implementation rebuilds its node
+// in the arena from the folded children, keeping every token and span, so
+// the base Fold is a deep copy; an override replaces what it cares about
+// (`fold_lifetime`, `fold_type_path`, ...) and may call the base to keep
+// descending. Verbatim tokens and macro tokens are kept as they are.
+#pragma once
+
+#include "syntax/ast.h"
+
+namespace tether {
+
+class Fold {
+ public:
+  explicit Fold(Arena& arena) : arena_(arena) {}
+  virtual ~Fold() = default;
+
+  virtual Type* fold_type(const Type& node);
+  virtual TypePath* fold_type_path(const TypePath& node);
+  virtual QSelf* fold_qself(const QSelf& node);
+  virtual Path fold_path(const Path& node);
+  virtual PathSegment fold_path_segment(const PathSegment& node);
+  virtual PathArgs fold_path_args(const PathArgs& node);
+  virtual GenericArg fold_generic_arg(const GenericArg& node);
+  virtual AngleBracketedArgs* fold_angle_bracketed_args(const AngleBracketedArgs& node);
+  virtual TypeParamBound* fold_bound(const TypeParamBound& node);
+  virtual BoundLifetimes* fold_bound_lifetimes(const BoundLifetimes& node);
+  virtual GenericParam* fold_generic_param(const GenericParam& node);
+  virtual WherePredicate* fold_where_predicate(const WherePredicate& node);
+  virtual Lifetime fold_lifetime(Lifetime node);
+  virtual Ident fold_ident(Ident node);
+  virtual Macro fold_macro(const Macro& node);
+
+  virtual Expr* fold_expr(const Expr& node);
+  virtual Pat* fold_pat(const Pat& node);
+  virtual Stmt fold_stmt(const Stmt& node);
+  virtual Block* fold_block(const Block& node);
+  virtual Label fold_label(Label node);
+
+ protected:
+  Arena& arena() { return arena_; }
+
+  // Null-preserving helpers for optional children.
+  Type* fold_opt(const Type* node) { return node ? fold_type(*node) : nullptr; }
+  Expr* fold_opt(const Expr* node) { return node ? fold_expr(*node) : nullptr; }
+  Pat* fold_opt(const Pat* node) { return node ? fold_pat(*node) : nullptr; }
+  Block* fold_opt(const Block* node) { return node ? fold_block(*node) : nullptr; }
+
+ private:
+  Arena& arena_;
+};
+
+// A copy of the type in `arena` that keeps every token and span.
+Type* deep_copy(const Type& type, Arena& arena);
+
+}  // namespace tether

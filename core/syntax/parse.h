@@ -1,0 +1,36 @@
+// The parser's public face: token trees to syntax nodes. Every function
+// consumes all of its input; on failure it returns nullptr (or false) and
+// sets `error` to a message whose span points at the offending token, or at
+// the closing delimiter of a group that ended too early ("unexpected end of
+// input, expected ..."), the call-site span at the top level. Nesting deeper
+// than kMaxNesting is refused with an error rather than risking the stack.
+#pragma once
+
+#include <string_view>
+
+#include "syntax/ast.h"
+#include "syntax/error.h"
+
+namespace tether {
+
+constexpr unsigned kMaxNesting = 256;
+
+// Outer attributes, visibility, `struct` / `enum` / `union`, name, generics,
+// body and where clause.
+DeriveInput* parse_derive_input(TokenSlice tokens, Arena& arena, Error& error);
+
+// One where-predicate: `T: 'static`, `for<'b> F: Fn(&'b u8)`, `'a: 'b`.
+WherePredicate* parse_where_predicate(TokenSlice tokens, Arena& arena, Error& error);
+
+// Exactly one identifier (a delimited attribute argument list such as
+// `(prove_covariance_manually)`), with nothing before or after it.
+bool parse_single_ident(TokenSlice tokens, Ident& out);
+
+Type* parse_type(TokenSlice tokens, Arena& arena, Error& error);
+Expr* parse_expr(TokenSlice tokens, Arena& arena, Error& error);
+
+// A lifetime from its text with the apostrophe (`'a`), both tokens with
+// `span`; returns false for text that is not a lifetime.
+bool make_lifetime(std::string_view text, Span span, Lifetime& out);
+
+}  // namespace tether

@@ -1,0 +1,203 @@
+#include "syntax/parser.h"
+
+#include <algorithm>
+#include <array>
+
+#include "syntax/parse.h"
+
+namespace tether {
+
+namespace {
+
+constexpr std::array<std::string_view, 40> kReserved = {
+    "as",    "break", "const",  "continue", "crate",  "else",   "enum",     "extern", "false",   "fn",
+    "for",   "if",    "impl",   "in",       "let",    "loop",   "match",    "mod",    "move",    "mut",
+    "pub",   "ref",   "return", "self",     "Self",   "static", "struct",   "super",  "trait",   "true",
+    "type",  "unsafe", "use",   "where",    "while",  "async",  "await",    "dyn",    "abstract", "become"};
+constexpr std::array<std::string_view, 10> kReservedMore = {
+    "box", "do", "final", "macro", "override", "priv", "typeof", "unsized", "virtual", "yield"};
+
+bool is_reserved(std::string_view text) {
+  return std::find(kReserved.begin(), kReserved.end(), text) != kReserved.end() ||
+         std::find(kReservedMore.begin(), kReservedMore.end(), text) != kReservedMore.end() || text == "try";
+}
+
+}  // namespace
+
+Parser::Parser(TokenSlice tokens, Arena& arena, Error& error, Span end_span)
+    : data_(tokens.data), pos_(0), end_(tokens.size), end_span_(end_span), arena_(arena), error_(error) {}
+
+const TokenTree* Parser::peek(unsigned n) const {
+  uint32_t at = pos_;
+  for (unsigned i = 0; i < n && at < end_; ++i) at = data_[at].next(at);
+  return at < end_ ? &data_[at] : nullptr;
+}
+
+TokenSlice Parser::slice_from(uint32_t start) const { return {data_ + start, pos_ - start}; }
+
+TokenSlice Parser::take_rest() {
+  TokenSlice rest{data_ + pos_, end_ - pos_};
+  pos_ = end_;
+  return rest;
+}
+
+TokenSlice Parser::take_tree() {
+  const uint32_t start = pos_;
+  if (!at_end()) pos_ = data_[pos_].next(pos_);
+  return slice_from(start);
+}
+
+bool Parser::peek_punct(std::string_view op, unsigned n) const {
+  const TokenTree* first = peek(n);
+  if (!first) return false;
+  uint32_t at = static_cast<uint32_t>(first - data_);
+  for (size_t i = 0; i < op.size(); ++i, ++at) {
+    if (at >= end_ || !data_[at].is_punct(op[i])) return false;
+    if (i + 1 < op.size() && data_[at].spacing != Spacing::Joint) return false;
+  }
+  return true;
+}
+
+bool Parser::eat_punct(std::string_view op, Punct& out) {
+  if (!peek_punct(op)) return false;
+  out.op = op;
+  for (size_t i = 0; i < op.size(); ++i) out.spans[i] = data_[pos_++].span;
+  return true;
+}
+
+bool Parser::eat_punct(std::string_view op) {
+  Punct ignored;
+  return eat_punct(op, ignored);
+}
+
+bool Parser::expect_punct(std::string_view op, Punct& out) {
+  if (eat_punct(op, out)) return true;
+  std::string what = "`";
+  what += op;
+  what += "`";
+  return fail_expected(what);
+}
+
+bool Parser::peek_ident(unsigned n) const {
+  const TokenTree* t = peek(n);
+  return t && t->kind == TokenKind::Ident;
+}
+
+bool Parser::peek_keyword(std::string_view kw, unsigned n) const {
+  const TokenTree* t = peek(n);
+  return t && t->is_ident(kw);
+}
+
+bool Parser::eat_keyword(std::string_view kw, Ident& out) {
+  if (!peek_keyword(kw)) return false;
+  out = take_ident();
+  return true;
+}
+
+bool Parser::eat_keyword(std::string_view kw) {
+  Ident ignored;
+  return eat_keyword(kw, ignored);
+}
+
+bool Parser::expect_keyword(std::string_view kw, Ident& out) {
+  if (eat_keyword(kw, out)) return true;
+  std::string what = "`";
+  what += kw;
+  what += "`";
+  return fail_expected(what);
+}
+
+bool Parser::peek_plain_ident(unsigned n) const {
+  const TokenTree* t = peek(n);
+  return t && t->kind == TokenKind::Ident && (t->raw || !is_reserved(t->text));
+}
+
+bool Parser::expect_plain_ident(Ident& out, std::string_view what) {
+  if (!peek_plain_ident()) return fail_expected(what);
+  out = take_ident();
+  return true;
+}
+
+Ident Parser::take_ident() {
+  const TokenTree& t = data_[pos_++];
+  return Ident{t.text, t.span, t.raw};
+}
+
+bool Parser::peek_lifetime(unsigned n) const {
+  const TokenTree* t = peek(n);
+  if (!t || !t->is_punct('\'') || t->spacing != Spacing::Joint) return false;
+  uint32_t at = static_cast<uint32_t>(t - data_) + 1;
+  return at < end_ && data_[at].kind == TokenKind::Ident;
+}
+
+bool Parser::expect_lifetime(Lifetime& out) {
+  if (!peek_lifetime()) return fail_expected("lifetime");
+  out.apostrophe = data_[pos_++].span;
+  out.ident = take_ident();
+  return true;
+}
+
+bool Parser::peek_literal(unsigned n) const {
+  const TokenTree* t = peek(n);
+  return t && t->kind == TokenKind::Literal;
+}
+
+Literal Parser::take_literal() {
+  const TokenTree& t = data_[pos_++];
+  return Literal{t.text, t.span, t.source, t.literal_kind};
+}
+
+bool Parser::peek_group(Delimiter delimiter, unsigned n) const {
+  const TokenTree* t = peek(n);
+  return t && t->kind == TokenKind::Group && t->delimiter == delimiter;
+}
+
+bool Parser::fail(Span span, std::string text) {
+  if (error_.empty()) error_ = Error::at(span, std::move(text));
+  return false;
+}
+
+Span Parser::next_span() const {
+  const TokenTree* t = peek();
+  if (!t) return end_span_;
+  return t->kind == TokenKind::Group ? t->open : t->span;
+}
+
+bool Parser::fail_at(const TokenTree* tree, std::string text) {
+  if (!tree) return fail(end_span_, "unexpected end of input, " + text);
+  return fail(tree->kind == TokenKind::Group ? tree->open : tree->span, std::move(text));
+}
+
+bool Parser::fail_expected(std::string_view what) {
+  std::string text = "expected ";
+  text += what;
+  return fail_at(peek(), std::move(text));
+}
+
+Parser::Nest::Nest(Parser& parser) : parser_(parser), ok_(++parser.depth_ <= kMaxNesting) {
+  if (!ok_) parser.fail(parser.next_span(), "nesting too deep: the item nests more than 256 levels");
+}
+
+Parser::Nest::~Nest() { --parser_.depth_; }
+
+bool parse_single_ident(TokenSlice tokens, Ident& out) {
+  if (tokens.size != 1 || tokens[0].kind != TokenKind::Ident) return false;
+  out = Ident{tokens[0].text, tokens[0].span, tokens[0].raw};
+  return true;
+}
+
+bool make_lifetime(std::string_view text, Span span, Lifetime& out) {
+  if (text.size() < 2 || text[0] != '\'') return false;
+  std::string_view name = text.substr(1);
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  if (!(first == '_' || first >= 0x80 || ((first | 0x20) >= 'a' && (first | 0x20) <= 'z'))) return false;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!(u == '_' || u >= 0x80 || (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z'))) return false;
+  }
+  out.apostrophe = span;
+  out.ident = Ident{name, span, false};
+  return true;
+}
+
+}  // namespace tether

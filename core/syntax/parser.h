@@ -1,0 +1,181 @@
+// The parser's internals, shared by the grammar families (items, types,
+// expressions): a cursor over one level of a flat token stream, token
+// primitives, error reporting and the nesting guard. Parse functions return
+// nullptr / false on failure after recording the first error; callers stop
+// at once and pass the failure up.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "syntax/ast.h"
+#include "syntax/error.h"
+
+namespace tether {
+
+class Parser {
+ public:
+  // `end_span` is reported for "unexpected end of input": the closing
+  // delimiter of the enclosing group, or the call site at the top level.
+  Parser(TokenSlice tokens, Arena& arena, Error& error, Span end_span = Span::call_site());
+
+  Arena& arena() { return arena_; }
+  bool failed() const { return !error_.empty(); }
+
+  // ---- cursor
+  bool at_end() const { return pos_ >= end_; }
+  // The n-th top-level tree ahead, or nullptr past the end.
+  const TokenTree* peek(unsigned n = 0) const;
+  uint32_t position() const { return pos_; }
+  void rewind(uint32_t position) { pos_ = position; }
+  // The slice from `start` up to the cursor (complete trees of this level).
+  TokenSlice slice_from(uint32_t start) const;
+  // Everything left at this level; the cursor moves to the end.
+  TokenSlice take_rest();
+  // Skips one tree, returning it as a slice.
+  TokenSlice take_tree();
+
+  // ---- punctuation: `op` is one to three characters; all but the last
+  // must be joint in the input ("::" is `:` joint + `:`).
+  bool peek_punct(std::string_view op, unsigned n = 0) const;
+  bool eat_punct(std::string_view op, Punct& out);
+  bool eat_punct(std::string_view op);
+  bool expect_punct(std::string_view op, Punct& out);  // fails with "expected `op`"
+
+  // ---- identifiers and keywords (keywords are identifiers by text)
+  bool peek_ident(unsigned n = 0) const;              // any identifier
+  bool peek_keyword(std::string_view kw, unsigned n = 0) const;
+  bool eat_keyword(std::string_view kw, Ident& out);
+  bool eat_keyword(std::string_view kw);
+  bool expect_keyword(std::string_view kw, Ident& out);
+  // An identifier that is not a reserved keyword (raw identifiers always are).
+  bool peek_plain_ident(unsigned n = 0) const;
+  bool expect_plain_ident(Ident& out, std::string_view what = "identifier");
+  Ident take_ident();                                  // the next tree, which must be an identifier
+
+  // ---- lifetimes: a joint `'` followed by an identifier
+  bool peek_lifetime(unsigned n = 0) const;
+  bool expect_lifetime(Lifetime& out);
+
+  // ---- literals
+  bool peek_literal(unsigned n = 0) const;
+  Literal take_literal();
+
+  // ---- groups
+  bool peek_group(Delimiter delimiter, unsigned n = 0) const;
+  // Runs `body` with the cursor inside the next group, which must have the
+  // given delimiter; fails if `body` fails or leaves tokens unconsumed
+  // ("unexpected token"). On success the cursor is after the group.
+  template <class Body>
+  bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {});
+
+  // ---- errors
+  bool fail(Span span, std::string text);
+  bool fail_at(const TokenTree* tree, std::string text);
+  // "expected X" at the next token, or "unexpected end of input, expected X".
+  bool fail_expected(std::string_view what);
+  Span next_span() const;
+
+  // ---- nesting guard: RAII, fails the parse past kMaxNesting
+  class Nest {
+   public:
+    explicit Nest(Parser& parser);
+    ~Nest();
+    bool ok() const { return ok_; }
+   private:
+    Parser& parser_;
+    bool ok_;
+  };
+
+  // ---- scratch vectors for building lists without heap churn per node
+  template <class T>
+  List<T> finish(std::vector<T>& items) {
+    return List<T>::copy_of(arena_, items);
+  }
+
+  // ================= grammar (one family per source file) ===============
+
+  // parse_item.cpp: attributes, visibility, the derive input and its body
+  bool outer_attributes(List<Attribute>& out);
+  bool inner_attributes(List<Attribute>& out);
+  bool attribute(Attribute& out);
+  bool visibility(Visibility& out);
+  DeriveInput* derive_input();
+  bool fields_named(Fields& out);
+  bool fields_unnamed(Fields& out);
+  bool variant(Variant& out);
+
+  // parse_generics.cpp: generics, bounds, binders, where clauses
+  bool generics(Generics& out);
+  GenericParam* generic_param();
+  bool where_clause(WhereClause*& out);
+  WherePredicate* where_predicate();
+  BoundLifetimes* bound_lifetimes();
+  // Bounds separated by `+`, a trailing `+` kept; stops before `,` `>` `{`
+  // `=` `;` or the end. `allow_plus` false parses exactly one bound.
+  bool bounds(Punctuated<TypeParamBound*>& out, bool allow_precise_capture);
+  TypeParamBound* bound(bool allow_precise_capture);
+  bool lifetime_bounds(Punctuated<Lifetime>& out);
+
+  // parse_type.cpp: types and paths
+  Type* type();                    // a type, bare trait objects `A + B` included
+  Type* type_no_bounds();          // a type where a `+` would be ambiguous (after `&`, `as`)
+  enum class PathStyle { Type, Expr, Mod };
+  bool path(Path& out, PathStyle style);
+  Path* path_node(PathStyle style);
+  bool qself(QSelf*& out);         // `<T as Trait>` (cursor at `<`)
+  bool path_args(PathArgs& out, PathStyle style);
+  AngleBracketedArgs* angle_bracketed_args(bool turbofish);
+  bool generic_arg(GenericArg& out);
+  bool return_type(ReturnType& out);
+  bool macro_body(Macro& out);     // `!` and the delimited tokens after a path
+
+  // parse_expr.cpp: expressions, blocks, statements, patterns
+  Expr* expr();                    // a full expression
+  Expr* expr_no_struct();          // where `{` ends the expression (if / while / match heads)
+  Expr* const_arg();               // a const generic argument: literal, block, or `-lit`
+  Block* block();
+  bool stmt(Stmt& out);
+  Pat* pat();                      // a pattern, or-patterns included
+  Pat* pat_no_top_alt();
+  Label label();                   // `'a:` before a loop or block; absent if none
+
+ private:
+  const TokenTree* data_;
+  uint32_t pos_;
+  uint32_t end_;
+  Span end_span_;
+  Arena& arena_;
+  Error& error_;
+  unsigned depth_ = 0;
+};
+
+template <class Body>
+bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what) {
+  if (!peek_group(delimiter)) {
+    static constexpr std::string_view kOpen[] = {"`(`", "`[`", "`{`", "group"};
+    return fail_expected(what.empty() ? kOpen[static_cast<int>(delimiter)] : what);
+  }
+  Nest nest(*this);
+  if (!nest.ok()) return false;
+  const TokenTree& group = data_[pos_];
+  out.delimiter = delimiter;
+  out.span = group.span;
+  out.open = group.open;
+  out.close = group.close;
+  out.present = true;
+  const uint32_t saved_end = end_;
+  const Span saved_end_span = end_span_;
+  const uint32_t after = group.next(pos_);
+  end_ = after;
+  end_span_ = group.close;
+  pos_ += 1;
+  bool ok = body();
+  if (ok && !at_end()) ok = fail_at(peek(), "unexpected token");
+  end_ = saved_end;
+  end_span_ = saved_end_span;
+  if (ok) pos_ = after;
+  return ok;
+}
+
+}  // namespace tether

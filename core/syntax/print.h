@@ -1,0 +1,45 @@
+// The printer: syntax nodes back to token trees. Tokens keep the spans they
+// were parsed with; a multi-character operator prints with all but its last
+// character joint; groups print as groups of their delimiter; verbatim
+// tokens print as received; absent tokens and null nodes print nothing.
+// In an angle-bracketed argument list the lifetime
+// arguments print first (a `,` with the call-site span is inserted after the
+// last of them when it had none and other arguments follow).
+#pragma once
+
+#include "syntax/ast.h"
+
+namespace tether {
+
+void print(const DeriveInput& node, TokenStream& out);
+void print(const Attribute& node, TokenStream& out);
+void print(const Visibility& node, TokenStream& out);
+void print(const Generics& node, TokenStream& out);  // `<...>` only, no where clause
+void print(const GenericParam& node, TokenStream& out);
+void print(const TypeParam& node, TokenStream& out);
+void print(const WhereClause& node, TokenStream& out);
+void print(const WherePredicate& node, TokenStream& out);
+void print(const TypeParamBound& node, TokenStream& out);
+void print(const Fields& node, TokenStream& out);
+void print(const Field& node, TokenStream& out);
+void print(const Variant& node, TokenStream& out);
+void print(const Type& node, TokenStream& out);
+void print(const Path& node, TokenStream& out);
+void print(const GenericArg& node, TokenStream& out);
+void print(const Expr& node, TokenStream& out);
+void print(const Pat& node, TokenStream& out);
+void print(const Stmt& node, TokenStream& out);
+void print(const Block& node, TokenStream& out);
+void print(const Ident& node, TokenStream& out);
+void print(const Lifetime& node, TokenStream& out);
+void print(const Punct& node, TokenStream& out);
+void print(const Literal& node, TokenStream& out);
+
+// Pointer-holding lists and nodes print through these, so templates can
+// interpolate either form.
+template <class T>
+void print(const T* node, TokenStream& out) {
+  if (node) print(*node, out);
+}
+
+}  // namespace tether
