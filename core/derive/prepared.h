@@ -1,0 +1,34 @@
+// What the dispatch prepares once per invocation and hands to every impl
+// template: the item's name and its type parameters in three forms.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "syntax/ast.h"
+#include "syntax/error.h"
+
+namespace tether {
+
+struct PreparedParams {
+  Ident name;                                 // the item's identifier, input span
+  std::vector<TypeParam> decls;               // type parameters without defaults
+  std::vector<Ident> names;                   // their identifiers
+  std::vector<WherePredicate*> static_bounds; // `T: 'static` for each name
+  uint32_t lifetime_count = 0;
+  // The name of `transform_mut`'s type parameter: "F", or the first of
+  // "F0", "F1", ... when the item declares a generic parameter named "F".
+  std::string_view callback_param = "F";
+};
+
+// `unsafe impl<'a, ..> tether::Tetherable<'a> for Name<..>`: the three forms.
+void lifetime_free_impl(const PreparedParams& params, TokenStream& out);
+void covariant_impl(const PreparedParams& params, TokenStream& out);
+// The `make` and `transform_mut` items shared by the covariant and the
+// manual-covariance impls.
+void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& out);
+// Fails (returning false with `error` set) only for a union.
+bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
+                            TokenStream& out, Error& error);
+
+}  // namespace tether
