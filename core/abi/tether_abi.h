@@ -28,6 +28,9 @@ enum tether_delimiter { TETHER_PAREN = 0, TETHER_BRACKET = 1, TETHER_BRACE = 2, 
  * Input handles are chosen by the caller and are never 0. */
 #define TETHER_SPAN_LOCATED_AT 0x80000000u
 
+/* `source` of every output token that is not a literal copied from the input. */
+#define TETHER_NO_SOURCE 0xFFFFFFFFu
+
 typedef struct tether_token {
   uint8_t kind;        /* enum tether_kind */
   uint8_t flags;

@@ -1,0 +1,291 @@
+// The C ABI: checks the caller's flat buffer, views it as a TokenStream,
+// runs the derive and copies its output into malloc'd arrays. Every failure,
+// malformed input and exceptions from the core alike, becomes a status with
+// a message; nothing is thrown across the boundary.
+#include "abi/tether_abi.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "derive/derive.h"
+#include "tokens/arena.h"
+#include "tokens/token.h"
+
+namespace {
+
+using tether::Delimiter;
+using tether::Spacing;
+using tether::Span;
+using tether::TokenKind;
+using tether::TokenStream;
+using tether::TokenTree;
+
+constexpr std::string_view kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
+
+static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN && static_cast<int>(Delimiter::Bracket) == TETHER_BRACKET &&
+              static_cast<int>(Delimiter::Brace) == TETHER_BRACE && static_cast<int>(Delimiter::None) == TETHER_NONE);
+static_assert(tether::kNoSource == TETHER_NO_SOURCE);
+
+bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != std::string_view::npos; }
+
+// One UTF-8 scalar value starting at `at`, or 0 bytes if the sequence is malformed.
+size_t utf8_sequence_length(const unsigned char* text, size_t at, size_t size) {
+  unsigned char lead = text[at];
+  if (lead < 0x80) return 1;
+  size_t length;
+  uint32_t min;
+  uint32_t value;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, min = 0x80, value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, min = 0x800, value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, min = 0x10000, value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (size - at < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    unsigned char next = text[at + i];
+    if ((next & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool is_utf8(const char* text, size_t size) {
+  auto bytes = reinterpret_cast<const unsigned char*>(text);
+  for (size_t at = 0; at < size;) {
+    size_t length = utf8_sequence_length(bytes, at, size);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string at_token(size_t index, std::string_view what) {
+  return "malformed input token " + std::to_string(index) + ": " + std::string(what);
+}
+
+// Converts one input token; returns an empty string or what is wrong with it.
+std::string convert_token(const tether_input& input, size_t index, TokenTree& tree) {
+  const tether_token& token = input.tokens[index];
+  if ((token.span & TETHER_SPAN_LOCATED_AT) != 0) return at_token(index, "span handle has the located-at bit set");
+  Span span = Span::input(token.span);
+  switch (token.kind) {
+    case TETHER_IDENT:
+    case TETHER_LITERAL: {
+      uint64_t end = uint64_t(token.text_offset) + token.text_len;
+      if (end > input.text_len) return at_token(index, "text range lies outside the text buffer");
+      if (token.text_len == 0) return at_token(index, "empty text");
+      std::string_view text(input.text + token.text_offset, token.text_len);
+      if (token.kind == TETHER_IDENT) {
+        tree = TokenTree::ident(text, span, (token.flags & TETHER_FLAG_RAW) != 0);
+      } else {
+        if ((token.flags & TETHER_FLAG_NEW_STRING) != 0) return at_token(index, "input literal marked as a new string");
+        tree = TokenTree::literal(text, span, static_cast<uint32_t>(index));
+      }
+      return {};
+    }
+    case TETHER_PUNCT: {
+      char ch = static_cast<char>(token.punct);
+      if (!is_legal_punct(ch)) return at_token(index, "illegal punctuation character");
+      tree = TokenTree::punctuation(ch, (token.flags & TETHER_FLAG_JOINT) != 0 ? Spacing::Joint : Spacing::Alone, span);
+      return {};
+    }
+    case TETHER_GROUP: {
+      if (token.delimiter > TETHER_NONE) return at_token(index, "unknown delimiter");
+      if (((token.open_span | token.close_span) & TETHER_SPAN_LOCATED_AT) != 0) {
+        return at_token(index, "span handle has the located-at bit set");
+      }
+      tree = TokenTree::group(static_cast<Delimiter>(token.delimiter), span, Span::input(token.open_span),
+                              Span::input(token.close_span));
+      tree.descendants = token.descendants;
+      return {};
+    }
+    default:
+      return at_token(index, "unknown token kind");
+  }
+}
+
+// The index of the first group whose descendants reach past its enclosing
+// group (or past the end), or `count` if all groups nest properly.
+template <class Trees>
+size_t first_misnested_group(const Trees& trees, size_t count) {
+  std::vector<size_t> group_ends;  // ends of the groups around the current tree, innermost last
+  for (size_t index = 0; index < count; ++index) {
+    while (!group_ends.empty() && group_ends.back() == index) group_ends.pop_back();
+    if (trees[index].kind != TokenKind::Group) continue;
+    size_t limit = group_ends.empty() ? count : group_ends.back();
+    if (trees[index].descendants >= limit - index) return index;
+    group_ends.push_back(index + 1 + trees[index].descendants);
+  }
+  return count;
+}
+
+// Checks the whole buffer and converts it; returns an empty string or the first fault.
+std::string read_input(const tether_input& input, TokenStream& stream) {
+  if (input.token_count > 0 && input.tokens == nullptr) return "malformed input: token array is null";
+  if (input.text_len > 0 && input.text == nullptr) return "malformed input: text buffer is null";
+  if (input.token_count >= tether::kNoSource) return "malformed input: too many tokens";
+  if (input.text_len > UINT32_MAX) return "malformed input: text buffer larger than 4 GiB";
+  if (!is_utf8(input.text, input.text_len)) return "malformed input: text buffer is not valid UTF-8";
+
+  stream.trees.resize(input.token_count);
+  for (size_t index = 0; index < input.token_count; ++index) {
+    std::string fault = convert_token(input, index, stream.trees[index]);
+    if (!fault.empty()) return fault;
+  }
+  size_t misnested = first_misnested_group(stream.trees, input.token_count);
+  if (misnested != input.token_count) return at_token(misnested, "group descendants reach past the enclosing group");
+  return {};
+}
+
+// The output as the ABI lays it out, in vectors until it is complete.
+struct FlatOutput {
+  std::vector<tether_token> tokens;
+  std::string text;
+};
+
+uint32_t append_text(FlatOutput& out, std::string_view text) {
+  auto offset = static_cast<uint32_t>(out.text.size());
+  out.text.append(text);
+  return offset;
+}
+
+// Converts the derive's output; returns an empty string or what is wrong with it.
+std::string write_output(const TokenStream& stream, size_t input_count, FlatOutput& out) {
+  if (first_misnested_group(stream.trees, stream.trees.size()) != stream.trees.size()) {
+    return "derive produced a group that reaches past its enclosing group";
+  }
+  out.tokens.resize(stream.trees.size());
+  for (size_t index = 0; index < stream.trees.size(); ++index) {
+    const TokenTree& tree = stream.trees[index];
+    tether_token& token = out.tokens[index];
+    std::memset(&token, 0, sizeof token);
+    token.span = tree.span.bits;
+    token.source = TETHER_NO_SOURCE;
+    switch (tree.kind) {
+      case TokenKind::Ident:
+        token.kind = TETHER_IDENT;
+        token.flags = tree.raw ? TETHER_FLAG_RAW : 0;
+        token.text_offset = append_text(out, tree.text);
+        token.text_len = static_cast<uint32_t>(tree.text.size());
+        break;
+      case TokenKind::Punct:
+        if (!is_legal_punct(tree.punct)) return "derive produced an illegal punctuation character";
+        token.kind = TETHER_PUNCT;
+        token.punct = static_cast<uint8_t>(tree.punct);
+        token.flags = tree.spacing == Spacing::Joint ? TETHER_FLAG_JOINT : 0;
+        break;
+      case TokenKind::Literal:
+        token.kind = TETHER_LITERAL;
+        if (tree.literal_kind == tether::LiteralKind::NewString) {
+          token.flags = TETHER_FLAG_NEW_STRING;
+        } else if (tree.source != tether::kNoSource) {
+          if (tree.source >= input_count) return "derive produced a literal copied from a token that does not exist";
+          token.source = tree.source;
+          break;
+        }
+        token.text_offset = append_text(out, tree.text);
+        token.text_len = static_cast<uint32_t>(tree.text.size());
+        break;
+      case TokenKind::Group:
+        token.kind = TETHER_GROUP;
+        token.delimiter = static_cast<uint8_t>(tree.delimiter);
+        token.open_span = tree.open.bits;
+        token.close_span = tree.close.bits;
+        token.descendants = tree.descendants;
+        break;
+    }
+  }
+  if (out.text.size() > UINT32_MAX) return "derive output text larger than 4 GiB";
+  return {};
+}
+
+void set_message(tether_output& output, uint32_t status, std::string_view message) {
+  output.status = status;
+  output.text = static_cast<char*>(std::malloc(message.size()));
+  if (output.text != nullptr) {
+    std::memcpy(output.text, message.data(), message.size());
+    output.text_len = message.size();
+  }
+}
+
+template <class T>
+T* copy_to_malloc(const T* data, size_t count) {
+  if (count == 0) return nullptr;
+  T* copy = static_cast<T*>(std::malloc(sizeof(T) * count));
+  if (copy == nullptr) throw std::bad_alloc();
+  std::memcpy(copy, data, sizeof(T) * count);
+  return copy;
+}
+
+void expand(const tether_input& input, tether_output& output) {
+  if (input.version != TETHER_ABI_VERSION) {
+    set_message(output, TETHER_VERSION_MISMATCH,
+                "tether ABI version mismatch: caller speaks version " + std::to_string(input.version) +
+                    ", core speaks version " + std::to_string(TETHER_ABI_VERSION));
+    return;
+  }
+  TokenStream in;
+  std::string fault = read_input(input, in);
+  if (!fault.empty()) return set_message(output, TETHER_INTERNAL_ERROR, fault);
+
+  tether::Arena arena;
+  TokenStream result;
+  tether::tetherable_derive(in.slice(), arena, result);
+
+  FlatOutput flat;
+  fault = write_output(result, input.token_count, flat);
+  if (!fault.empty()) return set_message(output, TETHER_INTERNAL_ERROR, fault);
+
+  output.tokens = copy_to_malloc(flat.tokens.data(), flat.tokens.size());
+  try {
+    output.text = copy_to_malloc(flat.text.data(), flat.text.size());
+  } catch (...) {
+    std::free(output.tokens);
+    output.tokens = nullptr;
+    throw;
+  }
+  output.token_count = flat.tokens.size();
+  output.text_len = flat.text.size();
+  output.status = TETHER_OK;
+}
+
+}  // namespace
+
+extern "C" void tether_expand(const tether_input* input, tether_output* output) {
+  if (output == nullptr) return;
+  *output = tether_output{};
+  if (input == nullptr) return set_message(*output, TETHER_INTERNAL_ERROR, "no input given");
+  try {
+    expand(*input, *output);
+  } catch (const std::bad_alloc&) {
+    tether_output_free(output);
+    set_message(*output, TETHER_INTERNAL_ERROR, "derive ran out of memory");
+  } catch (const std::exception& error) {
+    tether_output_free(output);
+    try {
+      set_message(*output, TETHER_INTERNAL_ERROR, std::string("internal error in the derive: ") + error.what());
+    } catch (...) {
+      set_message(*output, TETHER_INTERNAL_ERROR, "internal error in the derive");
+    }
+  } catch (...) {
+    tether_output_free(output);
+    set_message(*output, TETHER_INTERNAL_ERROR, "internal error in the derive: unknown exception");
+  }
+}
+
+extern "C" void tether_output_free(tether_output* output) {
+  if (output == nullptr) return;
+  std::free(output->tokens);
+  std::free(output->text);
+  *output = tether_output{};
+}

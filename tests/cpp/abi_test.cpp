@@ -1,0 +1,159 @@
+// The C ABI's own checks: malformed buffers and version mismatches come back
+// as statuses with messages, never as crashes, and outputs free cleanly.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "abi/tether_abi.h"
+
+namespace {
+
+// A flat input buffer written from simple Rust text: words, one-character
+// punctuation (joint when punctuation follows at once), "string" literals
+// and bracket groups. Every token gets its own span handle.
+struct Buffer {
+  std::vector<tether_token> tokens;
+  std::string text;
+
+  explicit Buffer(const std::string& source) {
+    std::vector<size_t> open;
+    for (size_t at = 0; at < source.size();) {
+      char ch = source[at];
+      if (std::isspace(static_cast<unsigned char>(ch))) {
+        ++at;
+      } else if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') {
+        size_t end = at;
+        while (end < source.size() && (std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_')) ++end;
+        push_text(TETHER_IDENT, source.substr(at, end - at));
+        at = end;
+      } else if (ch == '"') {
+        size_t end = source.find('"', at + 1) + 1;
+        push_text(TETHER_LITERAL, source.substr(at, end - at));
+        at = end;
+      } else if (ch == '(' || ch == '[' || ch == '{') {
+        tether_token& group = push(TETHER_GROUP);
+        group.delimiter = ch == '(' ? TETHER_PAREN : ch == '[' ? TETHER_BRACKET : TETHER_BRACE;
+        group.open_span = group.close_span = group.span;
+        open.push_back(tokens.size() - 1);
+        ++at;
+      } else if (ch == ')' || ch == ']' || ch == '}') {
+        tokens[open.back()].descendants = static_cast<uint32_t>(tokens.size() - open.back() - 1);
+        open.pop_back();
+        ++at;
+      } else {
+        tether_token& punct = push(TETHER_PUNCT);
+        punct.punct = static_cast<uint8_t>(ch);
+        ++at;
+        if (at < source.size() && std::ispunct(static_cast<unsigned char>(source[at])) &&
+            std::string_view("()[]{}\"").find(source[at]) == std::string_view::npos) {
+          punct.flags = TETHER_FLAG_JOINT;
+        }
+      }
+    }
+  }
+
+  tether_token& push(uint8_t kind) {
+    tether_token token{};
+    token.kind = kind;
+    token.span = static_cast<uint32_t>(tokens.size() + 1);
+    tokens.push_back(token);
+    return tokens.back();
+  }
+
+  void push_text(uint8_t kind, const std::string& word) {
+    tether_token& token = push(kind);
+    token.text_offset = static_cast<uint32_t>(text.size());
+    token.text_len = static_cast<uint32_t>(word.size());
+    text += word;
+  }
+
+  tether_input input() const { return {TETHER_ABI_VERSION, tokens.data(), tokens.size(), text.data(), text.size()}; }
+};
+
+struct Expansion {
+  tether_output output{};
+  explicit Expansion(const tether_input& input) { tether_expand(&input, &output); }
+  ~Expansion() { tether_output_free(&output); }
+  std::string message() const { return std::string(output.text, output.text_len); }
+};
+
+struct MalformedCase {
+  const char* name;
+  const char* item;
+  std::function<void(Buffer&, tether_input&)> damage;
+  uint32_t status;
+  const char* message;
+};
+
+TEST(Abi, RejectsMalformedBuffersWithAMessage) {
+  const MalformedCase cases[] = {
+      {"version", "struct S;", [](Buffer&, tether_input& in) { in.version = 0; }, TETHER_VERSION_MISMATCH,
+       "tether ABI version mismatch: caller speaks version 0, core speaks version 1"},
+      {"descendants past the end", "struct S(u8);", [](Buffer& b, tether_input&) { b.tokens[2].descendants = 3; },
+       TETHER_INTERNAL_ERROR, "malformed input token 2: group descendants reach past the enclosing group"},
+      {"descendants past the enclosing group", "struct S([u8] u16);", [](Buffer& b, tether_input&) { b.tokens[3].descendants = 3; },
+       TETHER_INTERNAL_ERROR, "malformed input token 3: group descendants reach past the enclosing group"},
+      {"descendants wrap around", "struct S(u8);", [](Buffer& b, tether_input&) { b.tokens[2].descendants = 0xFFFFFFFFu; },
+       TETHER_INTERNAL_ERROR, "malformed input token 2: group descendants reach past the enclosing group"},
+      {"text past the buffer", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_len = 100; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 1: text range lies outside the text buffer"},
+      {"text offset overflows", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_offset = 0xFFFFFFFFu; },
+       TETHER_INTERNAL_ERROR, "malformed input token 1: text range lies outside the text buffer"},
+      {"empty identifier", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_len = 0; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 1: empty text"},
+      {"illegal punctuation", "struct S;", [](Buffer& b, tether_input&) { b.tokens[2].punct = 'a'; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 2: illegal punctuation character"},
+      {"NUL punctuation", "struct S;", [](Buffer& b, tether_input&) { b.tokens[2].punct = 0; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 2: illegal punctuation character"},
+      {"unknown kind", "struct S;", [](Buffer& b, tether_input&) { b.tokens[0].kind = 9; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 0: unknown token kind"},
+      {"unknown delimiter", "struct S();", [](Buffer& b, tether_input&) { b.tokens[2].delimiter = 4; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 2: unknown delimiter"},
+      {"located-at input span", "struct S;", [](Buffer& b, tether_input&) { b.tokens[0].span |= TETHER_SPAN_LOCATED_AT; },
+       TETHER_INTERNAL_ERROR, "malformed input token 0: span handle has the located-at bit set"},
+      {"new string in the input", "#[doc = \"x\"] struct S;", [](Buffer& b, tether_input&) { b.tokens[4].flags = TETHER_FLAG_NEW_STRING; },
+       TETHER_INTERNAL_ERROR, "malformed input token 4: input literal marked as a new string"},
+      {"invalid UTF-8", "struct S;", [](Buffer& b, tether_input&) { b.text[6] = '\xC3'; }, TETHER_INTERNAL_ERROR,
+       "malformed input: text buffer is not valid UTF-8"},
+      {"null tokens", "struct S;", [](Buffer&, tether_input& in) { in.tokens = nullptr; }, TETHER_INTERNAL_ERROR,
+       "malformed input: token array is null"},
+  };
+  for (const MalformedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Buffer buffer(c.item);
+    tether_input input = buffer.input();
+    c.damage(buffer, input);
+    Expansion expansion(input);
+    EXPECT_EQ(expansion.output.status, c.status);
+    EXPECT_EQ(expansion.message(), c.message);
+    EXPECT_EQ(expansion.output.tokens, nullptr);
+    EXPECT_EQ(expansion.output.token_count, 0u);
+  }
+}
+
+TEST(Abi, NullInputIsAnErrorAndFreeingTwiceIsHarmless) {
+  tether_output output{};
+  tether_expand(nullptr, &output);
+  EXPECT_EQ(output.status, TETHER_INTERNAL_ERROR);
+  EXPECT_EQ(std::string(output.text, output.text_len), "no input given");
+  tether_output_free(&output);
+  tether_output_free(&output);
+  EXPECT_EQ(output.text, nullptr);
+  tether_expand(nullptr, nullptr);
+}
+
+TEST(Abi, AcceptsWellFormedInputNestedAnyDepth) {
+  const int depth = 100000;
+  std::string deep = "struct S(" + std::string(depth, '[') + "u8" + std::string(depth, ']') + ");";
+  for (const std::string& item : {std::string("struct S;"), std::string("#[doc = \"é\"] enum E { A(u8), B }"), deep}) {
+    SCOPED_TRACE(item.substr(0, 40));
+    Buffer buffer(item);
+    Expansion expansion(buffer.input());
+    EXPECT_EQ(expansion.output.status, TETHER_OK) << expansion.message();
+  }
+}
+
+}  // namespace
