@@ -1,0 +1,29 @@
+// What one field contributes to the manual-covariance impl: the expression
+// that converts the owned field, the statement that checks the borrowed
+// field, and the bound that the conversion needs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "derive/visitor.h"
+#include "syntax/ast.h"
+#include "syntax/error.h"
+#include "variants/variants.h"
+
+namespace tether {
+
+// The value of field `index` in the rebuilt variant: `__binding_N`, or
+// `<Ty<'static> as tether::Tetherable<'a>>::transform_owned(__binding_N)`
+// when the type mentions a type parameter or a lifetime. A type that
+// mentions a type parameter appends `Ty<'static>: tether::Tetherable<'a,
+// Output = ..>` to `bounds`. Fails only if that bound does not parse.
+bool owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
+                      std::vector<WherePredicate*>& bounds, TokenStream& out, Error& error);
+
+// `let _: &Ty<'a> = &<Ty<'static> as tether::Tetherable<'a>>::transform(b);`
+// for a binding whose type mentions a type parameter or a lifetime;
+// nothing otherwise.
+void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out);
+
+}  // namespace tether

@@ -1,0 +1,78 @@
+// The manual-covariance impl: `transform_owned` rebuilds the value field by
+// field through each field type's own impl, `transform` type-checks the
+// same conversions on borrowed fields in a branch that never runs, and the
+// where clause requires the impls that the conversions use.
+#include <string>
+
+#include "derive/field_proofs.h"
+#include "derive/prepared.h"
+#include "derive/visitor.h"
+#include "syntax/print.h"
+#include "tokens/builder.h"
+#include "variants/variants.h"
+
+namespace tether {
+
+namespace {
+
+struct Walks {
+  TokenStream owned_arms;
+  TokenStream borrowed_arms;
+  std::vector<WherePredicate*> field_bounds;
+};
+
+// The owned walk runs first: it alone fills the field bounds.
+bool walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, Walks& walks,
+                 Error& error) {
+  bool ok = true;
+  variants.variant_arms(
+      [&](const VariantEntry& entry, TokenStream& out) {
+        construction(
+            entry,
+            [&](const Field& field, uint32_t index, TokenStream& value) {
+              if (ok) ok = owned_conversion(field, index, names, arena, walks.field_bounds, value, error);
+            },
+            out);
+      },
+      walks.owned_arms);
+  if (!ok) return false;
+  variants.binding_arms(
+      [&](const Binding& binding, TokenStream& out) { borrowed_assertion(binding, names, arena, out); },
+      walks.borrowed_arms);
+  return true;
+}
+
+}  // namespace
+
+bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
+                            TokenStream& out, Error& error) {
+  VariantList variants;
+  Error refusal;
+  if (!VariantList::build(input, arena, variants, refusal)) {
+    error = Error::at(input.keyword.span, "derive(Tetherable) cannot prove covariance manually for a union: " +
+                                              refusal.messages.front().text);
+    return false;
+  }
+  variants.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
+
+  const ParamNameSet names(params.names);
+  Walks walks;
+  if (!walk_fields(variants, names, arena, walks, error)) return false;
+
+  TokenBuilder b(out);
+  b.quote("unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4",
+          {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds),
+           terminated(walks.field_bounds)});
+  const uint32_t body = out.open_group_call_site(Delimiter::Brace);
+  b.quote("type Output = $0 <'a, $1 >;"
+          "#[inline] fn transform(&'a self) -> &'a Self::Output {"
+          "  if false { match self { $2 } } unsafe { ::core::mem::transmute(self) }"
+          "}"
+          "#[inline] fn transform_owned(self) -> Self::Output { match self { $3 } }",
+          {piece(params.name), separated(params.names), piece(walks.borrowed_arms), piece(walks.owned_arms)});
+  shared_make_and_transform_mut(params, out);
+  out.close_group(body);
+  return true;
+}
+
+}  // namespace tether

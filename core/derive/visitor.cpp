@@ -1,0 +1,47 @@
+#include "derive/visitor.h"
+
+#include <algorithm>
+
+namespace tether {
+
+namespace {
+
+// No qualified self, no leading `::`, one segment, no arguments of any kind
+// (not even an empty `<>`).
+const Ident* single_identifier(const TypePath& node) {
+  const Path& path = node.path;
+  if (node.qself || path.leading_colon.present() || path.segments.size() != 1) return nullptr;
+  const PathSegment& segment = path.segments[0];
+  return segment.args.kind == PathArgsKind::None ? &segment.ident : nullptr;
+}
+
+}  // namespace
+
+ParamNameSet::ParamNameSet(const std::vector<Ident>& names) {
+  keys_.reserve(names.size());
+  for (const Ident& name : names) keys_.push_back(Key{name.text, name.raw});
+  std::sort(keys_.begin(), keys_.end());
+}
+
+bool ParamNameSet::contains(const Ident& ident) const {
+  return std::binary_search(keys_.begin(), keys_.end(), Key{ident.text, ident.raw});
+}
+
+void TypeVisitor::visit_type_path(const TypePath& node) {
+  const Ident* ident = single_identifier(node);
+  if (ident && parameter_names.contains(*ident)) found_parameter = true;
+  Visit::visit_type_path(node);
+}
+
+void TypeVisitor::visit_lifetime(const Lifetime& node) {
+  if (node.present() && node.ident.text != "static") found_lifetime = true;
+  Visit::visit_lifetime(node);
+}
+
+TypeMentions check_type_for_parameters(const Type& type, const ParamNameSet& names) {
+  TypeVisitor visitor(names);
+  visitor.visit_type(type);
+  return {visitor.found_parameter, visitor.found_lifetime};
+}
+
+}  // namespace tether

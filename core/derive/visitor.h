@@ -1,0 +1,51 @@
+// Parameter detection: whether a field type names one of the item's type
+// parameters (as a path of one plain identifier) and whether it mentions a
+// lifetime other than `'static`.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "syntax/ast.h"
+#include "syntax/visit.h"
+
+namespace tether {
+
+// The item's type-parameter identifiers, compared by their written form
+// (text and raw flag); spans play no part.
+class ParamNameSet {
+ public:
+  ParamNameSet() = default;
+  explicit ParamNameSet(const std::vector<Ident>& names);
+
+  bool contains(const Ident& ident) const;
+
+ private:
+  struct Key {
+    std::string_view text;
+    bool raw = false;
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
+  std::vector<Key> keys_;  // sorted
+};
+
+class TypeVisitor : public Visit {
+ public:
+  explicit TypeVisitor(const ParamNameSet& names) : parameter_names(names) {}
+
+  void visit_type_path(const TypePath& node) override;
+  void visit_lifetime(const Lifetime& node) override;
+
+  const ParamNameSet& parameter_names;
+  bool found_parameter = false;
+  bool found_lifetime = false;
+};
+
+struct TypeMentions {
+  bool parameter = false;
+  bool lifetime = false;
+};
+
+TypeMentions check_type_for_parameters(const Type& type, const ParamNameSet& names);
+
+}  // namespace tether
