@@ -1,0 +1,114 @@
+// Lifetime replacement: every lifetime of a type becomes the given one,
+// with the call-site span; every other token comes back with its span.
+#include <gtest/gtest.h>
+
+#include "derive/lifetimes.h"
+#include "manual_support.h"
+#include "syntax/print.h"
+
+namespace tether {
+namespace {
+
+using testing::rust_text;
+using testing::Source;
+
+struct ReplaceCase {
+  const char* type;
+  const char* at_static;
+  const char* at_a;
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"u8", "u8", "u8"},
+    {"Vec<Option<(u8, [u16; 4])>>", "Vec < Option < ( u8 , [ u16 ; 4 ] ) > >", "Vec < Option < ( u8 , [ u16 ; 4 ] ) > >"},
+    {"&'x str", "& 'static str", "& 'a str"},
+    {"&'x mut &'y T", "& 'static mut & 'static T", "& 'a mut & 'a T"},
+    {"&mut T", "& mut T", "& mut T"},
+    {"Cow<'static, str>", "Cow < 'static , str >", "Cow < 'a , str >"},
+    {"Cow<'_, str>", "Cow < 'static , str >", "Cow < 'a , str >"},
+    {"&'static T", "& 'static T", "& 'a T"},
+    {"Box<dyn Fn(&u8) + 'x>", "Box < dyn Fn ( & u8 ) + 'static >", "Box < dyn Fn ( & u8 ) + 'a >"},
+    {"for<'b> fn(&'b u8) -> &'b u8", "for < 'static > fn ( & 'static u8 ) -> & 'static u8",
+     "for < 'a > fn ( & 'a u8 ) -> & 'a u8"},
+    {"Box<dyn for<'b> Fn(&'b u8) + Send>", "Box < dyn for < 'static > Fn ( & 'static u8 ) + Send >",
+     "Box < dyn for < 'a > Fn ( & 'a u8 ) + Send >"},
+    {"<&'x T as Trait<'y>>::Assoc", "< & 'static T as Trait < 'static > > :: Assoc",
+     "< & 'a T as Trait < 'a > > :: Assoc"},
+    {"a::b<'x>::C<'y, T>", "a :: b < 'static > :: C < 'static , T >", "a :: b < 'a > :: C < 'a , T >"},
+    {"impl Iterator<Item = &'x u8> + use<'x, T>", "impl Iterator < Item = & 'static u8 > + use < 'static , T >",
+     "impl Iterator < Item = & 'a u8 > + use < 'a , T >"},
+    {"(*const &'x u8, [&'y u8], [&'z u8; 2], (&'w u8))",
+     "( * const & 'static u8 , [ & 'static u8 ] , [ & 'static u8 ; 2 ] , ( & 'static u8 ) )",
+     "( * const & 'a u8 , [ & 'a u8 ] , [ & 'a u8 ; 2 ] , ( & 'a u8 ) )"},
+    {"[u8; { 'l: loop { break 'l 4; } }]", "[ u8 ; { 'static : loop { break 'static 4 ; } } ]",
+     "[ u8 ; { 'a : loop { break 'a 4 ; } } ]"},
+    {"Foo<{ size_of::<&'x u8>() }>", "Foo < { size_of :: < & 'static u8 > () } >",
+     "Foo < { size_of :: < & 'a u8 > () } >"},
+    {"m!(&'x u8)", "m ! ( & 'x u8 )", "m ! ( & 'x u8 )"},
+    {"Vec<m!(&'x u8)>", "Vec < m ! ( & 'x u8 ) >", "Vec < m ! ( & 'x u8 ) >"},
+};
+
+bool is_lifetime_at(TokenSlice trees, uint32_t i) {
+  if (trees[i].is_punct('\'') && trees[i].spacing == Spacing::Joint) return true;
+  return i > 0 && trees[i].kind == TokenKind::Ident && trees[i - 1].is_punct('\'');
+}
+
+// Printed input and printed output line up token for token: a lifetime is
+// two tokens either way. Lifetime tokens must be call-site, all others must
+// keep the input's spans.
+void expect_spans(const Type& input, const Type& output) {
+  TokenStream before, after;
+  print(input, before);
+  print(output, after);
+  ASSERT_EQ(before.size(), after.size());
+  const TokenSlice trees = after.slice();
+  for (uint32_t i = 0; i < trees.size; ++i) {
+    const TokenTree& was = before.trees[i];
+    const TokenTree& now = trees[i];
+    if (is_lifetime_at(trees, i)) {
+      EXPECT_TRUE(now.span.is_call_site()) << "lifetime token " << i;
+    } else {
+      EXPECT_EQ(now.span, was.span) << "token " << i;
+      EXPECT_EQ(now.open, was.open) << "token " << i;
+      EXPECT_EQ(now.close, was.close) << "token " << i;
+    }
+  }
+}
+
+TEST(LifetimeReplace, EveryLifetimeBecomesTheGivenOne) {
+  for (const ReplaceCase& c : kReplaceCases) {
+    SCOPED_TRACE(c.type);
+    Source source(c.type);
+    const Type* type = source.type();
+    ASSERT_NE(type, nullptr);
+    const Type* at_static = replace_lifetime(*type, static_lt(), source.arena);
+    const Type* at_a = replace_lifetime(*type, custom_lt("'a"), source.arena);
+
+    TokenStream printed_static, printed_a, printed_input;
+    print(*at_static, printed_static);
+    print(*at_a, printed_a);
+    EXPECT_EQ(rust_text(printed_static), c.at_static);
+    EXPECT_EQ(rust_text(printed_a), c.at_a);
+    expect_spans(*type, *at_static);
+    expect_spans(*type, *at_a);
+
+    // The input is left as it was.
+    print(*type, printed_input);
+    Source again(c.type);
+    TokenStream reprinted;
+    print(*again.type(), reprinted);
+    EXPECT_EQ(rust_text(printed_input), rust_text(reprinted));
+  }
+}
+
+TEST(LifetimeReplace, MadeLifetimesAreCallSite) {
+  for (const Lifetime& lifetime : {static_lt(), custom_lt("'a")}) {
+    EXPECT_TRUE(lifetime.apostrophe.is_call_site());
+    EXPECT_TRUE(lifetime.ident.span.is_call_site());
+  }
+  EXPECT_EQ(static_lt().ident.text, "static");
+  EXPECT_EQ(custom_lt("'a").ident.text, "a");
+}
+
+}  // namespace
+}  // namespace tether

@@ -1,0 +1,150 @@
+// The manual-covariance form: what each field contributes (bound, owned
+// conversion, borrowed assertion) and whole impls as golden token dumps.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "derive/derive.h"
+#include "derive/field_proofs.h"
+#include "manual_support.h"
+#include "syntax/print.h"
+#include "tokens/dump.h"
+#include "variants/variants.h"
+
+namespace tether {
+namespace {
+
+using testing::rust_text;
+using testing::Source;
+
+struct FieldCase {
+  const char* type;
+  const char* bound;       // "" for none
+  const char* conversion;
+  const char* assertion;   // "" for none
+};
+
+// The field is the first of `struct S<'x, T>`.
+const FieldCase kFieldCases[] = {
+    {"u32", "", "__binding_0", ""},
+    {"T::Assoc", "", "__binding_0", ""},
+    {"&'x str", "", "< & 'static str as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
+     "let _ : & & 'a str = & < & 'static str as tether :: Tetherable < 'a >> :: transform ( __binding_0 ) ;"},
+    {"T", "T : tether :: Tetherable < 'a , Output = T >",
+     "< T as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
+     "let _ : & T = & < T as tether :: Tetherable < 'a >> :: transform ( __binding_0 ) ;"},
+    {"Vec<T>", "Vec < T > : tether :: Tetherable < 'a , Output = Vec < T > >",
+     "< Vec < T > as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
+     "let _ : & Vec < T > = & < Vec < T > as tether :: Tetherable < 'a >> :: transform ( __binding_0 ) ;"},
+    {"Option<&'x T>", "Option < & 'static T > : tether :: Tetherable < 'a , Output = Option < & 'a T > >",
+     "< Option < & 'static T > as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
+     "let _ : & Option < & 'a T > = & < Option < & 'static T > as tether :: Tetherable < 'a >> :: transform ( "
+     "__binding_0 ) ;"},
+    {"&'static T", "& 'static T : tether :: Tetherable < 'a , Output = & 'static T >",
+     "< & 'static T as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
+     "let _ : & & 'a T = & < & 'static T as tether :: Tetherable < 'a >> :: transform ( __binding_0 ) ;"},
+    {"Cow<'static, str>", "", "__binding_0", ""},
+    {"HashMap<&'x str, [T; 2]>",
+     "HashMap < & 'static str , [ T ; 2 ] > : tether :: Tetherable < 'a , Output = HashMap < & 'a str , [ T ; 2 ] > >",
+     "< HashMap < & 'static str , [ T ; 2 ] > as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
+     "let _ : & HashMap < & 'a str , [ T ; 2 ] > = & < HashMap < & 'static str , [ T ; 2 ] > as tether :: "
+     "Tetherable < 'a >> :: transform ( __binding_0 ) ;"},
+};
+
+struct FieldProof {
+  std::string bound, conversion, assertion;
+  std::vector<WherePredicate*> bounds;
+  TokenStream conversion_tokens, assertion_tokens;
+};
+
+void prove_first_field(Source& source, FieldProof& proof) {
+  const DeriveInput* item = source.item();
+  ASSERT_NE(item, nullptr);
+  const ParamNameSet names(testing::type_param_names(*item));
+  VariantList list;
+  Error error;
+  ASSERT_TRUE(VariantList::build(*item, source.arena, list, error));
+  list.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
+  const Binding& binding = list.entries()[0].bindings[0];
+  ASSERT_TRUE(owned_conversion(*binding.field, 0, names, source.arena, proof.bounds, proof.conversion_tokens, error))
+      << error.messages[0].text;
+  borrowed_assertion(binding, names, source.arena, proof.assertion_tokens);
+  ASSERT_LE(proof.bounds.size(), 1u);
+  if (!proof.bounds.empty()) {
+    TokenStream printed;
+    print(*proof.bounds[0], printed);
+    proof.bound = rust_text(printed);
+  }
+  proof.conversion = rust_text(proof.conversion_tokens);
+  proof.assertion = rust_text(proof.assertion_tokens);
+}
+
+TEST(ManualFieldProofs, BoundConversionAndAssertion) {
+  for (const FieldCase& c : kFieldCases) {
+    SCOPED_TRACE(c.type);
+    Source source(std::string("struct S<'x, T> { f: ") + c.type + " }");
+    FieldProof proof;
+    prove_first_field(source, proof);
+    EXPECT_EQ(proof.bound, c.bound);
+    EXPECT_EQ(proof.conversion, c.conversion);
+    EXPECT_EQ(proof.assertion, c.assertion);
+  }
+}
+
+// The conversion names the binding afresh at the call site; the assertion
+// uses the binding itself, which is reported at the field.
+TEST(ManualFieldProofs, BindingSpans) {
+  Source source("struct S<'x, T> { pub f: &'x T }");
+  FieldProof proof;
+  prove_first_field(source, proof);
+  const auto binding_in = [](const TokenStream& tokens) {
+    for (const TokenTree& tree : tokens.trees) {
+      if (tree.is_ident("__binding_0")) return tree.span;
+    }
+    ADD_FAILURE() << "no binding";
+    return Span{};
+  };
+  EXPECT_TRUE(binding_in(proof.conversion_tokens).is_call_site());
+  const Span asserted = binding_in(proof.assertion_tokens);
+  EXPECT_TRUE(asserted.is_located_at());
+  EXPECT_EQ(source.column_of(asserted), static_cast<int>(source.text.find("pub")));
+}
+
+// ---------------------------------------------------------------- golden --
+
+const char* const kGoldenItems[] = {
+    "no_type_params", "enum_shapes", "empty_enum", "other_lifetime", "same_type_twice", "callback_name", "union",
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(ManualGolden, WholeImpls) {
+  const char* update = std::getenv("TETHER_UPDATE_GOLDEN");
+  const bool updating = update && std::string(update) == "1";
+  for (const char* name : kGoldenItems) {
+    SCOPED_TRACE(name);
+    const std::string base = std::string(TETHER_TEST_DATA) + "/manual/" + name;
+    const std::string item = read_file(base + ".rs");
+    ASSERT_FALSE(item.empty()) << base << ".rs";
+    Source source(item);
+    TokenStream out;
+    tetherable_derive(source.tokens.slice(), source.arena, out);
+    const std::string dump = dump_tokens(out.slice(), source.spans);
+    if (updating) {
+      std::ofstream(base + ".tokens", std::ios::binary) << dump;
+      continue;
+    }
+    EXPECT_EQ(dump, read_file(base + ".tokens"));
+  }
+}
+
+}  // namespace
+}  // namespace tether

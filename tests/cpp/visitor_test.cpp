@@ -1,0 +1,91 @@
+// Parameter detection: which field types name a type parameter of the item
+// (by a path of one plain identifier) and which mention a lifetime other
+// than `'static`.
+#include <gtest/gtest.h>
+
+#include "derive/visitor.h"
+#include "manual_support.h"
+
+namespace tether {
+namespace {
+
+using testing::Source;
+
+struct DetectCase {
+  const char* type;
+  bool parameter;
+  bool lifetime;
+};
+
+// The item's type parameters are T and V; U is some other type, N a const
+// parameter and 'x the item's lifetime.
+const DetectCase kDetectCases[] = {
+    {"T", true, false},
+    {"U", false, false},
+    {"V", true, false},
+    {"Vec<Option<T>>", true, false},
+    {"Vec<U>", false, false},
+    {"(T, T, T)", true, false},
+    {"T::Assoc", false, false},
+    {"self::T", false, false},
+    {"::T", false, false},
+    {"T<>", false, false},
+    {"T<U>", false, false},
+    {"T()", false, false},
+    {"<T as Trait>::Assoc", true, false},
+    {"<U as Trait>::T", false, false},
+    {"<U as T>::Assoc", false, false},
+    {"<U as Trait<T>>::Assoc", true, false},
+    {"&'x T", true, true},
+    {"&T", true, false},
+    {"&'static T", true, false},
+    {"&'static str", false, false},
+    {"Cow<'static, str>", false, false},
+    {"Option<&'x u8>", false, true},
+    {"Cow<'_, str>", false, true},
+    {"*const T", true, false},
+    {"[T]", true, false},
+    {"[T; 4]", true, false},
+    {"[u8; N]", false, false},
+    {"[u8; size_of::<T>()]", true, false},
+    {"[u8; T::N]", false, false},
+    {"[u8; { 'l: loop { break 'l 4; } }]", false, true},
+    {"for<'b> fn(&'b u8)", false, true},
+    {"fn(T) -> U", true, false},
+    {"fn(U) -> T", true, false},
+    {"Box<dyn Fn(T) -> U>", true, false},
+    {"Box<dyn Trait<T> + 'x>", true, true},
+    {"Box<dyn Trait + 'static>", false, false},
+    {"Box<dyn T>", false, false},
+    {"impl Iterator<Item = T>", true, false},
+    {"impl Iterator<Item: Into<T>>", true, false},
+    {"impl Sized + use<'x>", false, true},
+    {"Wrapper<{ N }>", false, false},
+    {"m!(T, 'x)", false, false},
+    {"Vec<m!(T)>", false, false},
+};
+
+TEST(VisitorDetect, ParameterAndLifetimeMentions) {
+  Source item("struct S<'x, T, V, const N: usize>;");
+  const ParamNameSet set(testing::type_param_names(*item.item()));
+  for (const DetectCase& c : kDetectCases) {
+    SCOPED_TRACE(c.type);
+    Source source(c.type);
+    const Type* type = source.type();
+    ASSERT_NE(type, nullptr);
+    const TypeMentions mentions = check_type_for_parameters(*type, set);
+    EXPECT_EQ(mentions.parameter, c.parameter);
+    EXPECT_EQ(mentions.lifetime, c.lifetime);
+  }
+}
+
+TEST(VisitorDetect, NoParametersFindsOnlyLifetimes) {
+  const ParamNameSet empty;
+  Source source("HashMap<T, &'x T>");
+  const TypeMentions mentions = check_type_for_parameters(*source.type(), empty);
+  EXPECT_FALSE(mentions.parameter);
+  EXPECT_TRUE(mentions.lifetime);
+}
+
+}  // namespace
+}  // namespace tether

@@ -1,0 +1,2 @@
+#[tether(prove_covariance_manually)]
+enum Never<'x> {}

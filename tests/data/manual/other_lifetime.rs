@@ -1,0 +1,2 @@
+#[tether(prove_covariance_manually)]
+struct Holder<'long, T>(&'long T, Vec<T>, T::Assoc);

@@ -1,0 +1,6 @@
+#[tether(prove_covariance_manually)]
+struct Pair<'x, T> {
+    left: T,
+    right: T,
+    tag: &'x str,
+}

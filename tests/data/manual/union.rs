@@ -1,0 +1,5 @@
+#[tether(prove_covariance_manually)]
+union Raw<'x> {
+    a: &'x u8,
+    b: u32,
+}
