@@ -1,0 +1,40 @@
+// Helpers shared by the item and type families of the printer.
+#pragma once
+
+#include <string_view>
+
+#include "syntax/print_util.h"
+
+namespace tether {
+
+// The token as held, or `op` with call-site spans when the node holds none.
+void print_or(const Punct& node, std::string_view op, TokenStream& out);
+
+// A generic list with its lifetimes first: each set in written order, each
+// element with the separator that followed it; a call-site `,` goes after
+// the last lifetime when it had none and other elements follow.
+template <class T, class IsLifetime>
+void print_lifetimes_first(const Punctuated<T>& list, IsLifetime&& is_lifetime, TokenStream& out) {
+  bool any_lifetime = false;
+  bool last_separated = false;
+  bool others = false;
+  for (const auto& pair : list.pairs) {
+    if (!is_lifetime(pair.value)) {
+      others = true;
+      continue;
+    }
+    print(pair.value, out);
+    print(pair.sep, out);
+    any_lifetime = true;
+    last_separated = pair.sep.present();
+  }
+  if (any_lifetime && !last_separated && others)
+    out.push(TokenTree::punctuation(',', Spacing::Alone, Span::call_site()));
+  for (const auto& pair : list.pairs) {
+    if (is_lifetime(pair.value)) continue;
+    print(pair.value, out);
+    print(pair.sep, out);
+  }
+}
+
+}  // namespace tether

@@ -1,0 +1,206 @@
+// Printing of attributes, visibility, generics, bounds and the derive input.
+#include "syntax/print_internal.h"
+
+namespace tether {
+
+void print(const Attribute& node, TokenStream& out) {
+  print_or(node.pound, "#", out);
+  print(node.bang, out);
+  const uint32_t group = open_delim(node.bracket, Delimiter::Bracket, out);
+  if (!node.contents.empty() || !node.path) {
+    out.append(node.contents);
+  } else {
+    print(*node.path, out);
+    if (node.args_kind == AttrArgsKind::NameValue) print_or(node.eq, "=", out);
+    const bool delimited = node.args_kind == AttrArgsKind::Delimited;
+    const uint32_t args = delimited ? open_delim(node.args_delim, Delimiter::Parenthesis, out) : 0;
+    out.append(node.args);
+    if (delimited) close_delim(args, out);
+  }
+  close_delim(group, out);
+}
+
+void print(const Visibility& node, TokenStream& out) {
+  if (node.kind == VisibilityKind::Inherited) return;
+  print(node.pub_kw, out);
+  if (node.kind != VisibilityKind::Restricted) return;
+  const uint32_t group = open_delim(node.paren, Delimiter::Parenthesis, out);
+  print(node.in_kw, out);
+  print(node.path, out);
+  close_delim(group, out);
+}
+
+// --------------------------------------------------------------- generics --
+
+void print(const BoundLifetimes& node, TokenStream& out) {
+  print(node.for_kw, out);
+  print_or(node.lt, "<", out);
+  print_punctuated(node.params, out);
+  print_or(node.gt, ">", out);
+}
+
+static void print(const CapturedParam& node, TokenStream& out) {
+  print(node.lifetime, out);
+  print(node.ident, out);
+}
+
+static void print(const TraitBound& node, TokenStream& out) {
+  print(node.binder, out);
+  if (node.modifier.op == "~") print(node.modifier, out);
+  print(node.const_kw, out);
+  print(node.async_kw, out);
+  if (node.modifier.op == "?") print(node.modifier, out);
+  print(node.path, out);
+}
+
+static void print_unparenthesized(const TypeParamBound& node, TokenStream& out) {
+  switch (node.kind) {
+    case BoundKind::Trait: print(node.trait, out); break;
+    case BoundKind::Lifetime: print(node.lifetime, out); break;
+    case BoundKind::PreciseCapture: {
+      const PreciseCapture& capture = *node.capture;
+      print(capture.use_kw, out);
+      print_or(capture.lt, "<", out);
+      print_punctuated(capture.params, out);
+      print_or(capture.gt, ">", out);
+      break;
+    }
+    case BoundKind::Verbatim: out.append(node.verbatim); break;
+  }
+}
+
+void print(const TypeParamBound& node, TokenStream& out) {
+  if (!node.paren.present) return print_unparenthesized(node, out);
+  const uint32_t group = open_delim(node.paren, Delimiter::Parenthesis, out);
+  print_unparenthesized(node, out);
+  close_delim(group, out);
+}
+
+void print(const TypeParam& node, TokenStream& out) {
+  print_all(node.attrs, out);
+  print(node.ident, out);
+  if (!node.bounds.empty()) {
+    print_or(node.colon, ":", out);
+    print_punctuated(node.bounds, out);
+  }
+  if (node.default_type) {
+    print_or(node.eq, "=", out);
+    print(*node.default_type, out);
+  }
+}
+
+static void print(const LifetimeParam& node, TokenStream& out) {
+  print_all(node.attrs, out);
+  print(node.lifetime, out);
+  if (node.colon.present() || !node.bounds.empty()) print_or(node.colon, ":", out);
+  print_punctuated(node.bounds, out);
+}
+
+static void print(const ConstParam& node, TokenStream& out) {
+  print_all(node.attrs, out);
+  print(node.const_kw, out);
+  print(node.ident, out);
+  print_or(node.colon, ":", out);
+  print(node.type, out);
+  if (node.default_value) {
+    print_or(node.eq, "=", out);
+    print(*node.default_value, out);
+  }
+}
+
+void print(const GenericParam& node, TokenStream& out) {
+  switch (node.kind) {
+    case GenericParamKind::Lifetime: print(node.lifetime, out); break;
+    case GenericParamKind::Type: print(node.type, out); break;
+    case GenericParamKind::Const: print(node.konst, out); break;
+  }
+}
+
+void print(const Generics& node, TokenStream& out) {
+  if (!node.lt.present() && node.params.empty()) return;
+  print_or(node.lt, "<", out);
+  print_lifetimes_first(
+      node.params, [](const GenericParam* param) { return param->kind == GenericParamKind::Lifetime; }, out);
+  print_or(node.gt, ">", out);
+}
+
+void print(const WherePredicate& node, TokenStream& out) {
+  if (node.kind == WherePredicateKind::Lifetime) {
+    print(node.lifetime, out);
+    print_or(node.colon, ":", out);
+    print_punctuated(node.lifetime_bounds, out);
+    return;
+  }
+  print(node.binder, out);
+  print(node.bounded, out);
+  print_or(node.colon, ":", out);
+  print_punctuated(node.bounds, out);
+}
+
+void print(const WhereClause& node, TokenStream& out) {
+  if (!node.where_kw.present() && node.predicates.empty()) return;
+  if (node.where_kw.present()) print(node.where_kw, out);
+  else out.push(TokenTree::ident("where", Span::call_site()));
+  print_punctuated(node.predicates, out);
+}
+
+// ------------------------------------------------------------------ items --
+
+void print(const Field& node, TokenStream& out) {
+  print_all(node.attrs, out);
+  print(node.vis, out);
+  print(node.unsafe_kw, out);
+  print(node.ident, out);
+  if (node.ident.present()) print_or(node.colon, ":", out);
+  print(node.type, out);
+  if (node.default_value) {
+    print_or(node.eq, "=", out);
+    print(*node.default_value, out);
+  }
+}
+
+void print(const Fields& node, TokenStream& out) {
+  if (node.kind == FieldsKind::Unit) return;
+  const Delimiter fallback = node.kind == FieldsKind::Named ? Delimiter::Brace : Delimiter::Parenthesis;
+  const uint32_t group = open_delim(node.delim, fallback, out);
+  print_punctuated(node.fields, out);
+  close_delim(group, out);
+}
+
+void print(const Variant& node, TokenStream& out) {
+  print_all(node.attrs, out);
+  print(node.vis, out);
+  print(node.ident, out);
+  print(node.fields, out);
+  if (node.discriminant) {
+    print_or(node.eq, "=", out);
+    print(*node.discriminant, out);
+  }
+}
+
+void print(const DeriveInput& node, TokenStream& out) {
+  print_all(node.attrs, out);
+  print(node.vis, out);
+  print(node.keyword, out);
+  print(node.ident, out);
+  print(node.generics, out);
+  const WhereClause* where = node.generics.where_clause;
+  if (node.data_kind == DataKind::Enum) {
+    print(where, out);
+    const uint32_t group = open_delim(node.brace, Delimiter::Brace, out);
+    print_punctuated(node.variants, out);
+    close_delim(group, out);
+    return;
+  }
+  if (node.fields.kind == FieldsKind::Unnamed) {
+    print(node.fields, out);
+    print(where, out);
+    print_or(node.semi, ";", out);
+    return;
+  }
+  print(where, out);
+  print(node.fields, out);
+  if (node.fields.kind == FieldsKind::Unit) print_or(node.semi, ";", out);
+}
+
+}  // namespace tether
