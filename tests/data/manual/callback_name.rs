@@ -1,4 +1,5 @@
 #[tether(prove_covariance_manually)]
-struct Callback<'x, F: Fn(&'x u8)> {
+struct Callback<'x, F: Fn(&u8)> {
     f: F,
+    arg: &'x u8,
 }
