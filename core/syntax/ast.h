@@ -659,6 +659,7 @@ struct Stmt {
 
 struct Block {
   Delim brace;
+  List<Attribute> attrs;  // inner attributes `#![...]` at the start of the block
   List<Stmt> stmts;
 };
 
