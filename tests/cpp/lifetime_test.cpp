@@ -20,7 +20,8 @@ struct ReplaceCase {
 
 const ReplaceCase kReplaceCases[] = {
     {"u8", "u8", "u8"},
-    {"Vec<Option<(u8, [u16; 4])>>", "Vec < Option < ( u8 , [ u16 ; 4 ] ) > >", "Vec < Option < ( u8 , [ u16 ; 4 ] ) > >"},
+    {"Vec<Option<(u8, [u16; 4])>>", "Vec < Option < ( u8 , [ u16 ; 4 ] ) > >",
+     "Vec < Option < ( u8 , [ u16 ; 4 ] ) > >"},
     {"&'x str", "& 'static str", "& 'a str"},
     {"&'x mut &'y T", "& 'static mut & 'static T", "& 'a mut & 'a T"},
     {"&mut T", "& mut T", "& mut T"},

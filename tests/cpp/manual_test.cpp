@@ -52,6 +52,11 @@ const FieldCase kFieldCases[] = {
      "< HashMap < & 'static str , [ T ; 2 ] > as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
      "let _ : & HashMap < & 'a str , [ T ; 2 ] > = & < HashMap < & 'static str , [ T ; 2 ] > as tether :: "
      "Tetherable < 'a >> :: transform ( __binding_0 ) ;"},
+    {"(T, dyn Tr<'x> + Send)",
+     "( T , dyn Tr < 'static > + Send ) : tether :: Tetherable < 'a , Output = ( T , dyn Tr < 'a > + Send ) >",
+     "< ( T , dyn Tr < 'static > + Send ) as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 )",
+     "let _ : & ( T , dyn Tr < 'a > + Send ) = & < ( T , dyn Tr < 'static > + Send ) as tether :: Tetherable < 'a >> "
+     ":: transform ( __binding_0 ) ;"},
 };
 
 struct FieldProof {
