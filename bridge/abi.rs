@@ -1,0 +1,116 @@
+//! The C ABI of the core, as declared in `core/abi/tether_abi.h`.
+
+use std::os::raw::c_char;
+
+pub const VERSION: u32 = 1;
+
+pub const IDENT: u8 = 0;
+pub const PUNCT: u8 = 1;
+pub const LITERAL: u8 = 2;
+pub const GROUP: u8 = 3;
+
+pub const PAREN: u8 = 0;
+pub const BRACKET: u8 = 1;
+pub const BRACE: u8 = 2;
+pub const NONE: u8 = 3;
+
+pub const FLAG_RAW: u8 = 1;
+pub const FLAG_JOINT: u8 = 1;
+pub const FLAG_NEW_STRING: u8 = 1;
+
+pub const SPAN_LOCATED_AT: u32 = 0x8000_0000;
+pub const NO_SOURCE: u32 = u32::MAX;
+
+pub const STATUS_OK: u32 = 0;
+
+#[repr(C)]
+#[derive(Clone, Copy, Default)]
+pub struct Token {
+    pub kind: u8,
+    pub flags: u8,
+    pub delimiter: u8,
+    pub punct: u8,
+    pub text_offset: u32,
+    pub text_len: u32,
+    pub span: u32,
+    pub open_span: u32,
+    pub close_span: u32,
+    pub descendants: u32,
+    pub source: u32,
+}
+
+#[repr(C)]
+pub struct Input {
+    pub version: u32,
+    pub tokens: *const Token,
+    pub token_count: usize,
+    pub text: *const c_char,
+    pub text_len: usize,
+}
+
+#[repr(C)]
+pub struct Output {
+    pub status: u32,
+    pub tokens: *mut Token,
+    pub token_count: usize,
+    pub text: *mut c_char,
+    pub text_len: usize,
+}
+
+extern "C" {
+    pub fn tether_expand(input: *const Input, output: *mut Output);
+    pub fn tether_output_free(output: *mut Output);
+}
+
+/// The core's output, released when dropped.
+pub struct Expansion(Output);
+
+impl Expansion {
+    pub fn run(tokens: &[Token], text: &str) -> Expansion {
+        let input = Input {
+            version: VERSION,
+            tokens: tokens.as_ptr(),
+            token_count: tokens.len(),
+            text: text.as_ptr().cast(),
+            text_len: text.len(),
+        };
+        let mut output = Output {
+            status: STATUS_OK,
+            tokens: std::ptr::null_mut(),
+            token_count: 0,
+            text: std::ptr::null_mut(),
+            text_len: 0,
+        };
+        // SAFETY: `input` points at live arrays of the stated lengths for the
+        // duration of the call; the core fills `output` and keeps nothing.
+        unsafe { tether_expand(&input, &mut output) };
+        Expansion(output)
+    }
+
+    pub fn status(&self) -> u32 {
+        self.0.status
+    }
+
+    pub fn tokens(&self) -> &[Token] {
+        if self.0.tokens.is_null() {
+            return &[];
+        }
+        // SAFETY: the core returns `token_count` initialised tokens, alive until freed.
+        unsafe { std::slice::from_raw_parts(self.0.tokens, self.0.token_count) }
+    }
+
+    pub fn text(&self) -> &[u8] {
+        if self.0.text.is_null() {
+            return &[];
+        }
+        // SAFETY: as for `tokens`.
+        unsafe { std::slice::from_raw_parts(self.0.text.cast(), self.0.text_len) }
+    }
+}
+
+impl Drop for Expansion {
+    fn drop(&mut self) {
+        // SAFETY: the output came from tether_expand and is freed once.
+        unsafe { tether_output_free(&mut self.0) };
+    }
+}

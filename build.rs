@@ -1,0 +1,264 @@
+// Compiles the C++ core (every .cpp under core/) into a static library and
+// links it into the proc macro. Tools and flags come from the environment as
+// usual: CXX, CXXFLAGS, CXXSTDLIB and AR, each also as VAR_<target> and as
+// HOST_VAR or TARGET_VAR.
+
+use std::env;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::{exit, Command};
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::thread;
+
+const OPT_LEVEL: &str = "-O2";
+const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
+const LIBRARY: &str = "tether_core";
+
+fn main() {
+    let manifest_dir = PathBuf::from(
+        env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR is set by cargo"),
+    );
+    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR is set by cargo"));
+    let env = BuildEnv::from_cargo();
+    let core = manifest_dir.join("core");
+
+    println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed={}", core.display());
+    let files = cpp_files(&core);
+    for file in &files {
+        println!("cargo:rerun-if-changed={}", file.display());
+    }
+    let sources: Vec<&PathBuf> = files
+        .iter()
+        .filter(|f| f.extension().is_some_and(|e| e == "cpp"))
+        .collect();
+
+    let compiler = find_compiler(&env);
+    let mut flags = compiler.args.clone();
+    flags.push(OPT_LEVEL.to_string());
+    flags.extend(
+        env.var("CXXFLAGS")
+            .unwrap_or_default()
+            .split_whitespace()
+            .map(String::from),
+    );
+    // The core catches every exception at the C ABI, so it needs them enabled.
+    flags.extend(["-std=c++20", "-fPIC", "-fexceptions"].map(String::from));
+    flags.push(format!("-I{}", core.display()));
+
+    let object_dir = out_dir.join("objects");
+    fs::create_dir_all(&object_dir)
+        .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", object_dir.display())));
+    let jobs = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse().ok())
+        .unwrap_or(1)
+        .max(1);
+    let objects = compile_all(
+        &compiler.program,
+        &flags,
+        &core,
+        &sources,
+        &object_dir,
+        jobs,
+    );
+
+    let archive = out_dir.join(format!("lib{LIBRARY}.a"));
+    make_archive(&env, &archive, &objects);
+
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static={LIBRARY}");
+    if let Some(stdlib) = env.cxx_stdlib() {
+        println!("cargo:rustc-link-lib={stdlib}");
+    }
+}
+
+/// The target and host triples and the lookup of tool variables.
+struct BuildEnv {
+    target: String,
+    host: String,
+}
+
+impl BuildEnv {
+    fn from_cargo() -> Self {
+        let target = env::var("TARGET").unwrap_or_default();
+        let host = env::var("HOST").unwrap_or_default();
+        BuildEnv { target, host }
+    }
+
+    /// `name` for this target: `NAME_<triple>`, `NAME_<triple with underscores>`,
+    /// `HOST_NAME` or `TARGET_NAME`, then `NAME`. Every form is watched for changes.
+    fn var(&self, name: &str) -> Option<String> {
+        let kind = if self.target == self.host {
+            "HOST"
+        } else {
+            "TARGET"
+        };
+        let candidates = [
+            format!("{name}_{}", self.target),
+            format!("{name}_{}", self.target.replace('-', "_")),
+            format!("{kind}_{name}"),
+            name.to_string(),
+        ];
+        for candidate in &candidates {
+            println!("cargo:rerun-if-env-changed={candidate}");
+        }
+        candidates.iter().find_map(|c| env::var(c).ok())
+    }
+
+    /// The C++ standard library to link, or none when CXXSTDLIB is set empty.
+    fn cxx_stdlib(&self) -> Option<String> {
+        match self.var("CXXSTDLIB") {
+            Some(lib) if lib.trim().is_empty() => None,
+            Some(lib) => Some(lib.trim().to_string()),
+            None if self.target.contains("apple") || self.target.contains("freebsd") => {
+                Some("c++".into())
+            }
+            None => Some("stdc++".into()),
+        }
+    }
+}
+
+struct Compiler {
+    program: String,
+    args: Vec<String>,
+}
+
+/// CXX as given (a program with optional leading arguments), else the first
+/// default compiler that runs.
+fn find_compiler(env: &BuildEnv) -> Compiler {
+    if let Some(cxx) = env.var("CXX").filter(|c| !c.trim().is_empty()) {
+        let mut words = cxx.split_whitespace().map(String::from);
+        let program = words.next().unwrap_or_default();
+        if !runs(&program) {
+            fail(&format!("the C++ compiler `{program}` named by CXX cannot be run; set CXX to a C++20 compiler"));
+        }
+        return Compiler {
+            program,
+            args: words.collect(),
+        };
+    }
+    match DEFAULT_COMPILERS.iter().find(|c| runs(c)) {
+        Some(program) => Compiler {
+            program: program.to_string(),
+            args: Vec::new(),
+        },
+        None => fail(&format!(
+            "no C++ compiler found (tried {}); install one or set CXX to a C++20 compiler",
+            DEFAULT_COMPILERS.join(", ")
+        )),
+    }
+}
+
+fn runs(program: &str) -> bool {
+    Command::new(program)
+        .arg("--version")
+        .output()
+        .is_ok_and(|o| o.status.success())
+}
+
+/// Every .cpp and .h file under `root`, in a stable order.
+fn cpp_files(root: &Path) -> Vec<PathBuf> {
+    let mut files = Vec::new();
+    let mut dirs = vec![root.to_path_buf()];
+    while let Some(dir) = dirs.pop() {
+        let entries = fs::read_dir(&dir)
+            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
+        for entry in entries.flatten() {
+            let path = entry.path();
+            if path.is_dir() {
+                dirs.push(path);
+            } else if path.extension().is_some_and(|e| e == "cpp" || e == "h") {
+                files.push(path);
+            }
+        }
+    }
+    files.sort();
+    files
+}
+
+/// Compiles the sources on up to `jobs` threads; returns the objects in source order.
+fn compile_all(
+    program: &str,
+    flags: &[String],
+    root: &Path,
+    sources: &[&PathBuf],
+    out: &Path,
+    jobs: usize,
+) -> Vec<PathBuf> {
+    let objects: Vec<PathBuf> = sources
+        .iter()
+        .map(|s| {
+            let relative = s.strip_prefix(root).unwrap_or(s).with_extension("o");
+            out.join(relative.to_string_lossy().replace(['/', '\\'], "_"))
+        })
+        .collect();
+    let next = AtomicUsize::new(0);
+    let failures = Mutex::new(Vec::new());
+    thread::scope(|scope| {
+        for _ in 0..jobs.min(sources.len()) {
+            scope.spawn(|| loop {
+                let index = next.fetch_add(1, Ordering::Relaxed);
+                let Some(source) = sources.get(index) else {
+                    break;
+                };
+                if let Err(message) = compile(program, flags, source, &objects[index]) {
+                    failures.lock().unwrap().push(message);
+                }
+            });
+        }
+    });
+    let failures = failures.into_inner().unwrap();
+    if !failures.is_empty() {
+        fail(&failures.join("\n"));
+    }
+    objects
+}
+
+fn compile(program: &str, flags: &[String], source: &Path, object: &Path) -> Result<(), String> {
+    let mut command = Command::new(program);
+    command
+        .args(flags)
+        .arg("-c")
+        .arg(source)
+        .arg("-o")
+        .arg(object);
+    let output = command
+        .output()
+        .map_err(|e| format!("cannot run `{program}`: {e}; set CXX to a C++20 compiler"))?;
+    let diagnostics = String::from_utf8_lossy(&output.stderr);
+    if !output.status.success() {
+        return Err(format!(
+            "compiling {} failed: {command:?}\n{diagnostics}",
+            source.display()
+        ));
+    }
+    for line in diagnostics.lines() {
+        println!("cargo:warning={line}");
+    }
+    Ok(())
+}
+
+fn make_archive(env: &BuildEnv, archive: &Path, objects: &[PathBuf]) {
+    let ar = env
+        .var("AR")
+        .filter(|a| !a.trim().is_empty())
+        .unwrap_or_else(|| "ar".into());
+    let _ = fs::remove_file(archive);
+    let mut command = Command::new(&ar);
+    command.arg("crs").arg(archive).args(objects);
+    match command.output() {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => fail(&format!(
+            "archiving failed: {command:?}\n{}",
+            String::from_utf8_lossy(&output.stderr)
+        )),
+        Err(e) => fail(&format!("cannot run `{ar}`: {e}; set AR to an archiver")),
+    }
+}
+
+fn fail(message: &str) -> ! {
+    eprintln!("error: {message}");
+    exit(1);
+}
