@@ -16,6 +16,7 @@ struct ReplaceCase {
   const char* type;
   const char* at_static;
   const char* at_a;
+  bool in_macro = false;  // the lifetimes are macro tokens, left with their spans
 };
 
 const ReplaceCase kReplaceCases[] = {
@@ -45,8 +46,8 @@ const ReplaceCase kReplaceCases[] = {
      "[ u8 ; { 'a : loop { break 'a 4 ; } } ]"},
     {"Foo<{ size_of::<&'x u8>() }>", "Foo < { size_of :: < & 'static u8 > () } >",
      "Foo < { size_of :: < & 'a u8 > () } >"},
-    {"m!(&'x u8)", "m ! ( & 'x u8 )", "m ! ( & 'x u8 )"},
-    {"Vec<m!(&'x u8)>", "Vec < m ! ( & 'x u8 ) >", "Vec < m ! ( & 'x u8 ) >"},
+    {"m!(&'x u8)", "m ! ( & 'x u8 )", "m ! ( & 'x u8 )", true},
+    {"Vec<m!(&'x u8)>", "Vec < m ! ( & 'x u8 ) >", "Vec < m ! ( & 'x u8 ) >", true},
 };
 
 bool is_lifetime_at(TokenSlice trees, uint32_t i) {
@@ -55,9 +56,9 @@ bool is_lifetime_at(TokenSlice trees, uint32_t i) {
 }
 
 // Printed input and printed output line up token for token: a lifetime is
-// two tokens either way. Lifetime tokens must be call-site, all others must
-// keep the input's spans.
-void expect_spans(const Type& input, const Type& output) {
+// two tokens either way. Replaced lifetime tokens must be call-site, all
+// others must keep the input's spans.
+void expect_spans(const Type& input, const Type& output, bool in_macro) {
   TokenStream before, after;
   print(input, before);
   print(output, after);
@@ -66,7 +67,7 @@ void expect_spans(const Type& input, const Type& output) {
   for (uint32_t i = 0; i < trees.size; ++i) {
     const TokenTree& was = before.trees[i];
     const TokenTree& now = trees[i];
-    if (is_lifetime_at(trees, i)) {
+    if (!in_macro && is_lifetime_at(trees, i)) {
       EXPECT_TRUE(now.span.is_call_site()) << "lifetime token " << i;
     } else {
       EXPECT_EQ(now.span, was.span) << "token " << i;
@@ -90,8 +91,8 @@ TEST(LifetimeReplace, EveryLifetimeBecomesTheGivenOne) {
     print(*at_a, printed_a);
     EXPECT_EQ(rust_text(printed_static), c.at_static);
     EXPECT_EQ(rust_text(printed_a), c.at_a);
-    expect_spans(*type, *at_static);
-    expect_spans(*type, *at_a);
+    expect_spans(*type, *at_static, c.in_macro);
+    expect_spans(*type, *at_a, c.in_macro);
 
     // The input is left as it was.
     print(*type, printed_input);
