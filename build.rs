@@ -90,6 +90,11 @@ impl BuildEnv {
     /// `name` for this target: `NAME_<triple>`, `NAME_<triple with underscores>`,
     /// `HOST_NAME` or `TARGET_NAME`, then `NAME`. Every form is watched for changes.
     fn var(&self, name: &str) -> Option<String> {
+        self.var_named(name).map(|(_, value)| value)
+    }
+
+    /// As `var`, with the name of the variable that was set.
+    fn var_named(&self, name: &str) -> Option<(String, String)> {
         let kind = if self.target == self.host {
             "HOST"
         } else {
@@ -104,7 +109,9 @@ impl BuildEnv {
         for candidate in &candidates {
             println!("cargo:rerun-if-env-changed={candidate}");
         }
-        candidates.iter().find_map(|c| env::var(c).ok())
+        candidates
+            .into_iter()
+            .find_map(|c| env::var(&c).ok().map(|value| (c, value)))
     }
 
     /// The C++ standard library to link, or none when CXXSTDLIB is set empty.
@@ -128,11 +135,11 @@ struct Compiler {
 /// CXX as given (a program with optional leading arguments), else the first
 /// default compiler that runs.
 fn find_compiler(env: &BuildEnv) -> Compiler {
-    if let Some(cxx) = env.var("CXX").filter(|c| !c.trim().is_empty()) {
+    if let Some((variable, cxx)) = env.var_named("CXX").filter(|(_, c)| !c.trim().is_empty()) {
         let mut words = cxx.split_whitespace().map(String::from);
         let program = words.next().unwrap_or_default();
         if !runs(&program) {
-            fail(&format!("the C++ compiler `{program}` named by CXX cannot be run; set CXX to a C++20 compiler"));
+            fail(&format!("the C++ compiler `{program}` named by {variable} cannot be run; set {variable} to a C++20 compiler"));
         }
         return Compiler {
             program,
