@@ -1,0 +1,224 @@
+// tether-expand: runs the derive outside the compiler on a Rust file and
+// shows what it writes, as Rust text or as the canonical token dump.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "derive/derive.h"
+#include "items.h"
+#include "pretty.h"
+#include "rustfmt.h"
+#include "source.h"
+#include "syntax/parse.h"
+#include "syntax/print.h"
+#include "tokens/dump.h"
+#include "tokens/lexer.h"
+
+namespace tether::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tether-expand [--all] [--tokens | --rustfmt] FILE\n"
+    "       tether-expand --reprint FILE\n";
+
+constexpr const char* kHelp =
+    "Expands #[derive(Tetherable)] outside the compiler. FILE may be `-` for standard input.\n"
+    "\n"
+    "  FILE            the impl for the one item that FILE holds, as Rust\n"
+    "  --all FILE      the impls for every item in FILE that derives Tetherable\n"
+    "  --tokens        print the impl as a token dump instead of Rust\n"
+    "  --rustfmt       format the Rust with rustfmt when it is on PATH\n"
+    "  --reprint FILE  parse the item in FILE and print it again as a token dump\n";
+
+struct Options {
+  bool reprint = false;
+  bool all = false;
+  bool tokens = false;
+  bool rustfmt = false;
+  bool help = false;
+  std::string path;
+};
+
+int usage_error(const std::string& problem) {
+  std::fprintf(stderr, "error: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+// 0 when the options are usable, else the exit status of a usage error.
+int parse_options(int argc, char** argv, Options& options) {
+  bool have_path = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--reprint") {
+      options.reprint = true;
+    } else if (arg == "--all") {
+      options.all = true;
+    } else if (arg == "--tokens") {
+      options.tokens = true;
+    } else if (arg == "--rustfmt") {
+      options.rustfmt = true;
+    } else if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error("unknown option `" + std::string(arg) + "`");
+    } else if (have_path) {
+      return usage_error("more than one FILE given");
+    } else {
+      options.path = arg;
+      have_path = true;
+    }
+  }
+  if (options.help) return 0;
+  if (!have_path) return usage_error("no FILE given");
+  if (options.reprint && (options.all || options.tokens || options.rustfmt)) {
+    return usage_error("--reprint takes no other option");
+  }
+  if (options.tokens && options.rustfmt) return usage_error("--tokens and --rustfmt exclude each other");
+  return 0;
+}
+
+// The file, lexed; with the text that its tokens point into.
+struct Lexed {
+  SourceFile file;
+  Arena arena;
+  TokenStream tokens;
+  SourceMap spans;
+};
+
+bool load(const std::string& path, Lexed& lexed) {
+  std::string problem;
+  if (!read_source(path, lexed.file, problem)) {
+    std::fprintf(stderr, "error: %s\n", problem.c_str());
+    return false;
+  }
+  SourcePos bad;
+  if (find_invalid_utf8(lexed.file.text, bad)) {
+    std::fprintf(stderr, "error: the input is not valid UTF-8\n --> %s:%u:%u\n\n", lexed.file.name.c_str(), bad.line,
+                 bad.column + 1);
+    return false;
+  }
+  LexError error;
+  if (!lex(lexed.file.text, lexed.arena, lexed.tokens, lexed.spans, error)) {
+    print_diagnostic(stderr, lexed.file, error.message, Location{true, SourceRange{error.pos, error.pos}});
+    return false;
+  }
+  return true;
+}
+
+// Where a span is reported: its place in the file, or for the call site the
+// derive attribute (as rustc reports it), or else the end of the file.
+Location locate(const Lexed& lexed, Span span, Span call_site) {
+  if (const SourceRange* range = lexed.spans.find(span)) return location_of(range);
+  if (const SourceRange* range = lexed.spans.find(call_site)) return location_of(range);
+  return end_of(lexed.file.text);
+}
+
+int reprint(Lexed& lexed) {
+  Error error;
+  const DeriveInput* item = parse_derive_input(lexed.tokens.slice(), lexed.arena, error);
+  if (item == nullptr) {
+    for (const Message& message : error.messages) {
+      print_diagnostic(stderr, lexed.file, message.text, locate(lexed, message.start, Span::call_site()));
+    }
+    return 1;
+  }
+  TokenStream printed;
+  print(*item, printed);
+  const std::string dump = dump_tokens(printed.slice(), lexed.spans);
+  std::fwrite(dump.data(), 1, dump.size(), stdout);
+  return 0;
+}
+
+struct Reported {
+  std::string_view message;
+  Span at;
+};
+
+// The messages of an output made only of `::core::compile_error!{"..."}`
+// forms; false for any other output.
+bool read_compile_errors(TokenSlice out, std::vector<Reported>& errors) {
+  constexpr uint32_t kFormSize = 9;
+  if (out.empty()) return false;
+  for (uint32_t i = 0; i < out.size; i += kFormSize) {
+    if (out.size - i < kFormSize) return false;
+    const bool form = out[i].is_punct(':') && out[i + 1].is_punct(':') && out[i + 2].is_ident("core") &&
+                      out[i + 3].is_punct(':') && out[i + 4].is_punct(':') && out[i + 5].is_ident("compile_error") &&
+                      out[i + 6].is_punct('!') && out[i + 7].kind == TokenKind::Group &&
+                      out[i + 7].delimiter == Delimiter::Brace && out[i + 7].descendants == 1 &&
+                      out[i + 8].kind == TokenKind::Literal;
+    if (!form) return false;
+    errors.push_back({out[i + 8].text, out[i].span});
+  }
+  return true;
+}
+
+std::string header_comment(const Lexed& lexed, const DeriveItem& item) {
+  std::string comment = "// #[derive(Tetherable)] on `" + std::string(item.name) + "`";
+  if (const SourceRange* range = lexed.spans.find(item.derive_at)) {
+    comment += ", " + lexed.file.name + ":" + std::to_string(range->start.line);
+  }
+  return comment + "\n";
+}
+
+int expand(const Options& options, Lexed& lexed) {
+  std::vector<DeriveItem> items;
+  if (options.all) {
+    items = find_derive_items(lexed.tokens.slice(), lexed.arena);
+    if (items.empty()) std::fprintf(stderr, "note: no item in %s derives Tetherable\n", lexed.file.name.c_str());
+  } else {
+    items.push_back(whole_file_item(lexed.tokens.slice()));
+  }
+  bool failed = false;
+  std::string text;
+  for (const DeriveItem& item : items) {
+    TokenStream output;
+    tetherable_derive(item.tokens.slice(), lexed.arena, output);
+    std::vector<Reported> errors;
+    if (read_compile_errors(output.slice(), errors)) {
+      for (const Reported& error : errors) {
+        print_diagnostic(stderr, lexed.file, error.message, locate(lexed, error.at, item.derive_at));
+      }
+      failed = true;
+      continue;
+    }
+    if (options.tokens) {
+      text += dump_tokens(output.slice(), lexed.spans);
+      continue;
+    }
+    if (options.all) text += (text.empty() ? "" : "\n") + header_comment(lexed, item);
+    text += pretty_rust(output.slice());
+  }
+  if (options.rustfmt && !text.empty()) {
+    std::string formatted;
+    std::string note;
+    if (format_with_rustfmt(text, formatted, note)) {
+      text = std::move(formatted);
+    } else {
+      std::fprintf(stderr, "note: %s\n", note.c_str());
+    }
+  }
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  Options options;
+  if (const int status = parse_options(argc, argv, options); status != 0) return status;
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  Lexed lexed;
+  if (!load(options.path, lexed)) return 1;
+  return options.reprint ? reprint(lexed) : expand(options, lexed);
+}
+
+}  // namespace tether::cli
+
+int main(int argc, char** argv) { return tether::cli::run(argc, argv); }

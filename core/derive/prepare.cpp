@@ -1,0 +1,86 @@
+#include "derive/prepare.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "syntax/parse.h"
+#include "tokens/builder.h"
+
+namespace tether {
+
+namespace {
+
+TypeParam without_default(const TypeParam& param) {
+  TypeParam decl = param;
+  decl.eq = Punct{};
+  decl.default_type = nullptr;
+  return decl;
+}
+
+// `T: 'static`, parsed from tokens written for it: the identifier keeps its
+// input span, `:` and `'static` carry the call-site span. The predicate
+// points into those tokens, so they are kept in the arena.
+WherePredicate* static_bound(const Ident& name, Arena& arena, Error& error) {
+  TokenStream written;
+  written.push(TokenTree::ident(name.text, name.span, name.raw));
+  TokenBuilder(written).quote(": 'static");
+  TokenTree* kept = arena.make_array<TokenTree>(written.size());
+  std::copy(written.trees.begin(), written.trees.end(), kept);
+  return parse_where_predicate({kept, written.size()}, arena, error);
+}
+
+// The names that share the namespace of `transform_mut`'s type parameter:
+// the item's type and const parameters. A raw identifier names the same
+// parameter as the plain one.
+std::vector<std::string_view> non_lifetime_param_names(const Generics& generics) {
+  std::vector<std::string_view> names;
+  for (const auto& pair : generics.params.pairs) {
+    const GenericParam& param = *pair.value;
+    if (param.kind == GenericParamKind::Type) names.push_back(param.type->ident.text);
+    if (param.kind == GenericParamKind::Const) names.push_back(param.konst->ident.text);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string_view callback_param_name(const Generics& generics, Arena& arena) {
+  const std::vector<std::string_view> taken = non_lifetime_param_names(generics);
+  auto is_taken = [&](std::string_view name) { return std::binary_search(taken.begin(), taken.end(), name); };
+  if (!is_taken("F")) return "F";
+  for (uint32_t i = 0;; ++i) {
+    const std::string candidate = "F" + std::to_string(i);
+    if (!is_taken(candidate)) return arena.save(candidate);
+  }
+}
+
+bool attribute_selects_manual_covariance(const Attribute& attr) {
+  if (attr.args_kind != AttrArgsKind::Delimited) return false;
+  Ident argument;
+  return parse_single_ident(attr.args, argument) && argument.is("prove_covariance_manually");
+}
+
+}  // namespace
+
+bool prepare_params(const DeriveInput& input, Arena& arena, PreparedParams& params, Error& error) {
+  params.name = input.ident;
+  for (const auto& pair : input.generics.params.pairs) {
+    const GenericParam& param = *pair.value;
+    if (param.kind == GenericParamKind::Type) params.decls.push_back(without_default(*param.type));
+    if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
+  }
+  for (const TypeParam& decl : params.decls) params.names.push_back(decl.ident);
+  for (const Ident& name : params.names) {
+    WherePredicate* bound = static_bound(name, arena, error);
+    if (bound == nullptr) return false;
+    params.static_bounds.push_back(bound);
+  }
+  params.callback_param = callback_param_name(input.generics, arena);
+  return true;
+}
+
+bool selects_manual_covariance(const List<Attribute>& attrs) {
+  return std::any_of(attrs.begin(), attrs.end(), attribute_selects_manual_covariance);
+}
+
+}  // namespace tether

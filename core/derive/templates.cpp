@@ -1,0 +1,61 @@
+// The lifetime-free and the covariant impls, and the `make` and
+// `transform_mut` items that the covariant and manual-covariance impls share.
+#include "derive/prepared.h"
+#include "syntax/print.h"
+#include "tokens/builder.h"
+
+namespace tether {
+
+namespace {
+
+Ident callback_param(const PreparedParams& params) { return Ident{params.callback_param, Span::call_site()}; }
+
+}  // namespace
+
+void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
+  const Ident f = callback_param(params);
+  TokenBuilder(out).quote(
+      "unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 < $2 > where $3 Self: Sized {"
+      "  type Output = Self;"
+      "  #[inline] fn transform(&self) -> &Self::Output { self }"
+      "  #[inline] fn transform_owned(self) -> Self::Output { self }"
+      "  #[inline] unsafe fn make(this: Self::Output) -> Self { this }"
+      "  #[inline] fn transform_mut< $4 >(&'a mut self, f: $4 )"
+      "  where $4: 'static + for<'b> FnOnce(&'b mut Self::Output) { f(self) }"
+      "}",
+      {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds),
+       piece(f)});
+}
+
+void covariant_impl(const PreparedParams& params, TokenStream& out) {
+  TokenBuilder b(out);
+  b.quote("unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3",
+          {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds)});
+  const uint32_t body = out.open_group_call_site(Delimiter::Brace);
+  b.quote("type Output = $0 <'a, $1 >;"
+          "#[inline] fn transform(&'a self) -> &'a Self::Output { self }"
+          "#[inline] fn transform_owned(self) -> Self::Output { self }",
+          {piece(params.name), separated(params.names)});
+  shared_make_and_transform_mut(params, out);
+  out.close_group(body);
+}
+
+void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& out) {
+  const Ident f = callback_param(params);
+  TokenBuilder(out).quote(
+      "#[inline] unsafe fn make(this: Self::Output) -> Self {"
+      "  use core::{mem, ptr};"
+      "  debug_assert!(mem::size_of::<Self::Output>() == mem::size_of::<Self>());"
+      "  let ptr: *const Self = (&this as *const Self::Output).cast();"
+      "  #[allow(forgetting_copy_types, clippy::forget_copy, clippy::forget_non_drop)]"
+      "  mem::forget(this);"
+      "  ptr::read(ptr)"
+      "}"
+      "#[inline] fn transform_mut< $0 >(&'a mut self, f: $0 )"
+      "where $0: 'static + for<'b> FnOnce(&'b mut Self::Output) {"
+      "  unsafe { f(core::mem::transmute::<&'a mut Self, &'a mut Self::Output>(self)) }"
+      "}",
+      {piece(f)});
+}
+
+}  // namespace tether
