@@ -498,7 +498,7 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
 }
 
 bool Parser::generic_arg(GenericArg& out) {
-  if (peek_lifetime()) {
+  if (peek_lifetime() && !peek_punct("+", 2)) {
     out.kind = GenericArgKind::Lifetime;
     return expect_lifetime(out.lifetime);
   }

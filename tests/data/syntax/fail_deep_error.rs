@@ -1,0 +1,3 @@
+struct S {
+    a: Vec<u8,
+}
