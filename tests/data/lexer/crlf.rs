@@ -1,0 +1,16 @@
+/// line doc
+/** block doc
+   second line
+ */
+#[tether("multi
+line", r#"raw
+multi"#, b"x\
+    y", /* c
+ */ x)]
+struct Crlf {
+    /// field
+    f: u8,
+    /*! inner
+  doc */
+    g: u8,
+}
