@@ -1,0 +1,178 @@
+// The derive end to end: items in, the canonical dump or the Rust text of
+// what it writes out. Golden files cover each form and the prepared lists;
+// tables cover the attribute test, the callback's name and the errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "derive/derive.h"
+#include "manual_support.h"
+#include "tokens/dump.h"
+
+namespace tether {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::rust_text;
+using testing::Source;
+
+struct Expansion {
+  std::string dump;
+  std::string text;
+};
+
+Expansion expand(std::string_view item) {
+  Source source(item);
+  TokenStream out;
+  tetherable_derive(source.tokens.slice(), source.arena, out);
+  return {dump_tokens(out.slice(), source.spans), rust_text(out)};
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// NAME.rs holds one item; NAME.tokens the dump of the derive's output.
+TEST(DeriveGolden, EachFormAndThePreparedLists) {
+  const fs::path dir = fs::path(TETHER_TEST_DATA) / "derive";
+  const char* update = std::getenv("TETHER_UPDATE_GOLDEN");
+  const bool updating = update != nullptr && std::string(update) == "1";
+  std::vector<fs::path> inputs;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() == ".rs") inputs.push_back(entry.path());
+  }
+  std::sort(inputs.begin(), inputs.end());
+  ASSERT_FALSE(inputs.empty()) << "no golden inputs in " << dir;
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.filename().string());
+    const std::string dump = expand(read_file(input)).dump;
+    const fs::path expected = fs::path(input).replace_extension(".tokens");
+    if (updating) {
+      std::ofstream(expected, std::ios::binary) << dump;
+      continue;
+    }
+    EXPECT_EQ(dump, read_file(expected));
+  }
+}
+
+enum class Form { LifetimeFree, Covariant, Manual };
+
+Form form_of(const std::string& text) {
+  if (text.find("type Output = Self ;") != std::string::npos) return Form::LifetimeFree;
+  // Only the manual form re-types `self` through the absolute path.
+  if (text.find(":: core :: mem :: transmute ( self )") != std::string::npos) return Form::Manual;
+  return Form::Covariant;
+}
+
+TEST(DeriveDispatch, AttributeSelectsManualCovarianceOnlyInItsOwnShape) {
+  struct Case {
+    const char* item;
+    Form form;
+  };
+  const Case cases[] = {
+      {"#[tether(prove_covariance_manually)] struct S<'x>(&'x u8);", Form::Manual},
+      {"#[other(prove_covariance_manually)] struct S<'x>(&'x u8);", Form::Manual},
+      {"#[tether[prove_covariance_manually]] struct S<'x>(&'x u8);", Form::Manual},
+      {"#[tether{prove_covariance_manually}] struct S<'x>(&'x u8);", Form::Manual},
+      {"/// doc\n#[tether] #[tether(prove_covariance_manually)] struct S<'x>(&'x u8);", Form::Manual},
+      {"#[tether(prove_covariance_manually, extra)] struct S<'x>(&'x u8);", Form::Covariant},
+      {"#[tether(prove_covariance_manually,)] struct S<'x>(&'x u8);", Form::Covariant},
+      {"#[tether(prove_covariance)] struct S<'x>(&'x u8);", Form::Covariant},
+      {"#[tether] struct S<'x>(&'x u8);", Form::Covariant},
+      {"#[tether = \"prove_covariance_manually\"] struct S<'x>(&'x u8);", Form::Covariant},
+      {"#[tether::prove_covariance_manually] struct S<'x>(&'x u8);", Form::Covariant},
+      {"struct S<'x> { #[tether(prove_covariance_manually)] a: &'x u8 }", Form::Covariant},
+      {"enum E<'x> { #[tether(prove_covariance_manually)] A(&'x u8) }", Form::Covariant},
+      {"#[tether(prove_covariance_manually)] struct S<T>(T);", Form::LifetimeFree},
+      {"struct S<T> where for<'x> T: Fn(&'x u8) { t: T }", Form::LifetimeFree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(form_of(expand(c.item).text), c.form);
+  }
+}
+
+// `transform_mut`'s type parameter never shadows a parameter of the item.
+TEST(DeriveDispatch, CallbackParameterAvoidsTheItemsNames) {
+  struct Case {
+    const char* item;
+    const char* transform_mut;  // from `fn transform_mut` to the end of the impl
+  };
+  const Case cases[] = {
+      {"struct S<F>(F);",
+       "fn transform_mut < F0 > ( & 'a mut self , f : F0 ) where F0 : 'static + for < 'b > FnOnce ( & 'b mut Self "
+       ":: Output ) { f ( self ) } }"},
+      {"struct S<const F: usize>;",
+       "fn transform_mut < F0 > ( & 'a mut self , f : F0 ) where F0 : 'static + for < 'b > FnOnce ( & 'b mut Self "
+       ":: Output ) { f ( self ) } }"},
+      {"struct S<'x, F, F0>(&'x F, F0);",
+       "fn transform_mut < F1 > ( & 'a mut self , f : F1 ) where F1 : 'static + for < 'b > FnOnce ( & 'b mut Self "
+       ":: Output ) { unsafe { f ( core :: mem :: transmute :: < & 'a mut Self , & 'a mut Self :: Output > ( self ) "
+       ") } } }"},
+      {"struct S<r#F, F1>(r#F, F1);",
+       "fn transform_mut < F0 > ( & 'a mut self , f : F0 ) where F0 : 'static + for < 'b > FnOnce ( & 'b mut Self "
+       ":: Output ) { f ( self ) } }"},
+      {"struct S<'F, T: Fn(F)>(&'F T);",
+       "fn transform_mut < F > ( & 'a mut self , f : F ) where F : 'static + for < 'b > FnOnce ( & 'b mut Self :: "
+       "Output ) { unsafe { f ( core :: mem :: transmute :: < & 'a mut Self , & 'a mut Self :: Output > ( self ) ) "
+       "} } }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string text = expand(c.item).text;
+    const size_t at = text.find("fn transform_mut");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.substr(at), c.transform_mut);
+  }
+}
+
+// The whole output is the compile error, every token at the error's span.
+TEST(DeriveErrors, CompileErrorsAtTheirSpans) {
+  struct Case {
+    const char* item;
+    const char* dump;
+  };
+  const Case cases[] = {
+      {"#[tether(prove_covariance_manually)]\nstruct S<'x, 'y>(&'x &'y u8);",
+       "punct : joint @2:8\npunct : alone @2:8\nident core @2:8\npunct : joint @2:8\npunct : alone @2:8\n"
+       "ident compile_error @2:8\npunct ! alone @2:8\ngroup { @2:8\n"
+       "  literal \"derive(Tetherable) cannot have multiple lifetime parameters\" @2:8\nend }\n"},
+      {"enum E<T, 'x, U, 'y> { A }",
+       "punct : joint @1:6\npunct : alone @1:6\nident core @1:6\npunct : joint @1:6\npunct : alone @1:6\n"
+       "ident compile_error @1:6\npunct ! alone @1:6\ngroup { @1:6\n"
+       "  literal \"derive(Tetherable) cannot have multiple lifetime parameters\" @1:6\nend }\n"},
+      {"#[attr] pub fn f() {}",
+       "punct : joint @1:12\npunct : alone @1:12\nident core @1:12\npunct : joint @1:12\npunct : alone @1:12\n"
+       "ident compile_error @1:12\npunct ! alone @1:12\ngroup { @1:12\n"
+       "  literal \"expected one of: `struct`, `enum`, `union`\" @1:12\nend }\n"},
+      {"// nothing but a comment\n",
+       "punct : joint @call\npunct : alone @call\nident core @call\npunct : joint @call\npunct : alone @call\n"
+       "ident compile_error @call\npunct ! alone @call\ngroup { @call\n"
+       "  literal \"unexpected end of input, expected one of: `struct`, `enum`, `union`\" @call\nend }\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(expand(c.item).dump, c.dump);
+  }
+}
+
+// The manual impl's refusal of a union reaches the output as a compile
+// error, and nothing of an impl comes with it.
+TEST(DeriveErrors, ManualUnionIsACompileError) {
+  const Expansion out = expand("#[tether(prove_covariance_manually)]\nunion U<'x> { a: &'x u8 }");
+  EXPECT_EQ(out.text.rfind(":: core :: compile_error ! {", 0), 0u) << out.text;
+  EXPECT_EQ(out.text.find("unsafe"), std::string::npos) << out.text;
+  EXPECT_EQ(out.dump.substr(0, out.dump.find('\n')), "punct : joint @2:0");
+}
+
+}  // namespace
+}  // namespace tether

@@ -1,0 +1,4 @@
+enum Token<'src> {
+    Word(&'src str),
+    End,
+}

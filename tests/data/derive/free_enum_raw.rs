@@ -1,0 +1,4 @@
+enum r#Enum<r#T> {
+    A(r#T),
+    B,
+}

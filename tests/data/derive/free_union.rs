@@ -1,0 +1,4 @@
+union Bits<T: Copy> {
+    a: T,
+    b: u64,
+}
