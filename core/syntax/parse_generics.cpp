@@ -33,17 +33,6 @@ LifetimeParam* lifetime_param(Parser& p, List<Attribute> attrs) {
   return param;
 }
 
-// A const parameter's default: a const argument, or a bare path `N`.
-Expr* const_default(Parser& p) {
-  if (peek_const_arg(p)) return p.const_arg();
-  if (!peek_path_start(p)) {
-    p.fail_expected("const argument");
-    return nullptr;
-  }
-  auto* expr = make_node<ExprPath>(p.arena());
-  return p.path(expr->path, Parser::PathStyle::Mod) ? expr : nullptr;
-}
-
 ConstParam* const_param(Parser& p, List<Attribute> attrs) {
   auto* param = p.arena().make<ConstParam>();
   param->attrs = attrs;
@@ -53,7 +42,7 @@ ConstParam* const_param(Parser& p, List<Attribute> attrs) {
   if (!param->type) return nullptr;
   if (peek_eq(p)) {
     p.eat_punct("=", param->eq);
-    param->default_value = const_default(p);
+    param->default_value = p.const_arg();
     if (!param->default_value) return nullptr;
   }
   return param;

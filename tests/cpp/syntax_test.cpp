@@ -178,6 +178,8 @@ TEST(SyntaxPrint, ItemsRoundTrip) {
       "struct S(<Self as Tr>::A, <[u8]>::B, self::A, super::B, Self, ::C);",
       "struct S(extern \"C\" fn(#[a] ...), fn(u8, _: u8, named: u8,) -> (), unsafe fn(x: ...,));",
       "struct S(Option<<T as It<>>::Item>, A<B<C<D>>>, A<B<C<D> >>);",
+      "struct S<T = u8, const N: usize = 3, const M: usize = N, const B: bool = false>;",
+      "struct S<T: Tr<'a + Send>, U: Tr<A<B> = C, D<'a>: E, F<'a> = 1>>;",
   };
   for (const char* item : items) {
     SCOPED_TRACE(item);
@@ -469,6 +471,22 @@ TEST(SyntaxVisit, MeetsTypePathsAndLifetimesInSourceOrder) {
     recorder.visit_type(*type);
     EXPECT_EQ(joined(recorder.seen), c.seen);
   }
+}
+
+TEST(SyntaxVisit, DeriveInputReachesGenericsFieldsAndVariants) {
+  Lexed lexed(
+      "enum E<'a, T: Tr<'a> = D, const N: usize = { M }> where 'a: 'b, for<'c> X<'c>: Y"
+      "{ A(pub(in m) F), B { b: &'a G = H }, C = I }");
+  ASSERT_TRUE(lexed.ok) << lexed.error.message;
+  Arena arena;
+  Error error;
+  DeriveInput* input = parse_derive_input(lexed.tokens.slice(), arena, error);
+  ASSERT_NE(input, nullptr) << error.messages[0].text;
+  Recorder recorder;
+  recorder.visit_derive_input(*input);
+  EXPECT_EQ(joined(recorder.seen),
+            "'a, path Tr, 'a, type D, type usize, path M, 'a, 'b, 'c, type X, 'c, path Y, "
+            "path m, type F, 'a, type G, path H, path I");
 }
 
 // Every lifetime becomes a call-site `'static`; everything else is copied.
