@@ -1,0 +1,194 @@
+// tether-expand as a user runs it: the built program (beside this test
+// binary) on files and standard input, its output, diagnostics and exit
+// status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tokens/dump.h"
+#include "tokens/lexer.h"
+
+namespace tether {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path expander() { return fs::read_symlink("/proc/self/exe").parent_path() / "tether-expand"; }
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the expander with `args`, `input` on standard input and, when
+// `path` is given, PATH set to it.
+Outcome run(const std::vector<std::string>& args, std::string_view input = "", const char* path = nullptr) {
+  const fs::path base = fs::path(::testing::TempDir()) / ("tether-expand-" + std::to_string(getpid()));
+  const fs::path in = base.string() + ".in", out = base.string() + ".out", err = base.string() + ".err";
+  write_file(in, input);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string program = expander().string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (path == nullptr || std::string_view(*e).substr(0, 5) != "PATH=") env_text.emplace_back(*e);
+  }
+  if (path != nullptr) env_text.push_back(std::string("PATH=") + path);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  Outcome result;
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&files);
+  result.out = read_file(out);
+  result.err = read_file(err);
+  for (const fs::path& file : {in, out, err}) fs::remove(file);
+  return result;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(expander())) GTEST_SKIP() << "tether-expand is not built beside the tests";
+  }
+
+  fs::path scratch(std::string_view name, std::string_view text) {
+    const fs::path file = fs::path(::testing::TempDir()) / (std::to_string(getpid()) + "-" + std::string(name));
+    write_file(file, text);
+    return file;
+  }
+};
+
+const fs::path kData = fs::path(TETHER_TEST_DATA);
+
+// Derives at the top level and in nested modules, with other derives
+// around them, as Rust text; golden items.out.
+TEST_F(Cli, AllItemsAsRust) {
+  const std::string input = (kData / "cli" / "items.rs").string();
+  const Outcome result = run({"--all", input});
+  std::string text = result.out;
+  for (size_t at; (at = text.find(input)) != std::string::npos;) text.replace(at, input.size(), "items.rs");
+  const fs::path expected = kData / "cli" / "items.out";
+  const char* update = std::getenv("TETHER_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") write_file(expected, text);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(text, read_file(expected));
+}
+
+// `--tokens` prints the derive's output dump; `--reprint` gives back the
+// tokens of a parsed item; `-` reads standard input.
+TEST_F(Cli, DumpsOfTheOutputAndOfTheReprintedItem) {
+  const fs::path item = kData / "derive" / "covariant_struct.rs";
+  const std::string expected = read_file(fs::path(item).replace_extension(".tokens"));
+  EXPECT_EQ(run({"--tokens", item.string()}).out, expected);
+  EXPECT_EQ(run({"--tokens", "-"}, read_file(item)).out, expected);
+
+  const std::string source = read_file(item);
+  Arena arena;
+  TokenStream tokens;
+  SourceMap spans;
+  LexError error;
+  ASSERT_TRUE(lex(source, arena, tokens, spans, error));
+  const Outcome reprinted = run({"--reprint", item.string()});
+  EXPECT_EQ(reprinted.status, 0) << reprinted.err;
+  EXPECT_EQ(reprinted.out, dump_tokens(tokens.slice(), spans));
+}
+
+TEST_F(Cli, RustfmtMissingFromPathLeavesTheTextUnformatted) {
+  const fs::path item = kData / "derive" / "free_unit.rs";
+  const Outcome plain = run({item.string()});
+  const Outcome result = run({"--rustfmt", item.string()}, "", "/nonexistent");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, plain.out);
+  EXPECT_EQ(result.err, "note: rustfmt is not on PATH; printing the output unformatted\n");
+}
+
+TEST_F(Cli, ErrorsAsDiagnostics) {
+  struct Case {
+    const char* source;
+    const char* option;  // "" for none
+    const char* err;
+  };
+  const Case cases[] = {
+      {"#[derive(Tetherable)]\nstruct Two<'x, 'y>(&'x &'y u8);\n", "",
+       "error: derive(Tetherable) cannot have multiple lifetime parameters\n --> FILE:2:11\n  |\n"
+       "2 | struct Two<'x, 'y>(&'x &'y u8);\n  |           ^\n\n"},
+      {"\tfn f() {}\n", "",
+       "error: expected one of: `struct`, `enum`, `union`\n --> FILE:1:2\n  |\n1 |     fn f() {}\n  |     ^^\n\n"},
+      {"\tfn f() {}\n", "--reprint",
+       "error: expected one of: `struct`, `enum`, `union`\n --> FILE:1:2\n  |\n1 |     fn f() {}\n  |     ^^\n\n"},
+      {"// empty\n", "",
+       "error: unexpected end of input, expected one of: `struct`, `enum`, `union`\n --> FILE:2:1\n  |\n2 | \n"
+       "  | ^\n\n"},
+      {"struct S { a: \"open }\n", "",
+       "error: unterminated double quote string\n --> FILE:1:15\n  |\n1 | struct S { a: \"open }\n"
+       "  |               ^\n\n"},
+      {"struct S\xff;\n", "", "error: the input is not valid UTF-8\n --> FILE:1:9\n\n"},
+      {"\n\n\n\n\n\n\n\n\n#[derive(Tetherable)] enum E<'x, 'y> {}\n", "--all",
+       "error: derive(Tetherable) cannot have multiple lifetime parameters\n  --> FILE:10:29\n   |\n"
+       "10 | #[derive(Tetherable)] enum E<'x, 'y> {}\n   |                             ^\n\n"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const fs::path file = scratch("case" + std::to_string(index++) + ".rs", c.source);
+    std::vector<std::string> args;
+    if (*c.option != '\0') args.push_back(c.option);
+    args.push_back(file.string());
+    const Outcome result = run(args);
+    fs::remove(file);
+    std::string expected = c.err;
+    expected.replace(expected.find("FILE"), 4, file.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, expected);
+  }
+}
+
+TEST_F(Cli, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"--bogus", "x.rs"}, {"a.rs", "b.rs"}, {"--reprint", "--all", "a.rs"}, {"--tokens", "--rustfmt", "a.rs"},
+  };
+  for (const auto& args : cases) {
+    const Outcome result = run(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\nusage: tether-expand "), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace tether
