@@ -374,7 +374,11 @@ class Grammar {
     if (w == "unsafe" || w == "try" || w == "const" || w == "async") {
       if (Expr* e = keyword_block()) return e;
       if (p_.failed()) return nullptr;
-      if (w == "unsafe" || w == "try") return fail_expr();
+      if (w == "unsafe" || w == "try") {
+        p_.take_ident();
+        p_.fail_expected("`{`");
+        return nullptr;
+      }
       return closure(allow_struct);
     }
     if (w == "move" || w == "static") return closure(allow_struct);
@@ -614,7 +618,7 @@ class Grammar {
         p_.eat_punct(":", param.colon);
         if (!(param.type = p_.type())) return false;
       }
-      if (!p_.peek_punct("|") && !p_.expect_punct(",", pair.sep)) return false;
+      if (!p_.peek_punct("|") && !p_.eat_punct(",", pair.sep)) return p_.fail_expected("`,` or `|`");
       items.push_back(pair);
     }
     out.pairs = p_.finish(items);
@@ -715,7 +719,8 @@ class Grammar {
       block_like = true;
       return e;
     }
-    return assign(true, postfix(e));
+    Expr* operand = postfix(e);
+    return operand ? assign(true, operand) : nullptr;
   }
 
   bool stmt(Stmt& out) {
