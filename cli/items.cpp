@@ -124,7 +124,13 @@ uint32_t skip_visibility(const Level& level, uint32_t index) {
 
 // The item ends after the first `;` or brace group that completes it: a
 // brace group can also stand in its generics or where clause (`Tr<{ N }>`),
-// so each candidate end is tried with the parser.
+// so candidate ends are tried with the parser for as long as it runs out
+// of input; an item that fails otherwise is cut at the first candidate.
+bool ran_out_of_input(const Error& error) {
+  return !error.empty() && error.messages.front().start.is_call_site() &&
+         error.messages.front().text.starts_with("unexpected end of input");
+}
+
 DeriveItem derive_item(const Level& level, const Attrs& attrs, uint32_t body_start, uint32_t keyword,
                        Arena& arena, uint32_t& end) {
   DeriveItem item;
@@ -146,6 +152,7 @@ DeriveItem derive_item(const Level& level, const Attrs& attrs, uint32_t body_sta
       end = candidate;
       break;
     }
+    if (!ran_out_of_input(error)) break;
   }
   append_kept_attributes(level, attrs, item.tokens);
   item.tokens.append(level.range(body_start, end));
