@@ -2,12 +2,17 @@
 // a tree of .rs files is lexed, parsed as a derive input and printed back,
 // and the printed trees must be the item's own trees (kind, text, raw flag,
 // character, delimiter, every span) but for what printing normalises:
-// punctuation spacing, and lifetime arguments moved to the front of an
-// angle-bracketed list (with an inserted call-site comma).
+// punctuation spacing, lifetime arguments moved to the front of an
+// angle-bracketed list (with an inserted call-site comma), and the colon of a
+// type parameter without bounds left out. Items inside macro invocations and
+// definitions are not items and are not looked at.
 //
-//   tether_corpus [--max-failures N] [--show-text] [--trace] DIR...
+//   tether_corpus [--max-failures N] [--show-text] [--dump] [--trace] [--macro-inputs] DIR...
 //
 // Each DIR is one library; its name in the report is the directory's name.
+// --show-text prints a failing item's source lines, --dump both token dumps,
+// --trace each item before it is parsed (to find a crash), --macro-inputs
+// also scans macro invocations (macro languages there fail to parse as items).
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -21,6 +26,7 @@
 
 #include "syntax/parse.h"
 #include "syntax/print.h"
+#include "tokens/dump.h"
 #include "tokens/lexer.h"
 
 namespace {
@@ -32,6 +38,8 @@ struct Options {
   size_t max_failures = 20;
   bool show_text = false;
   bool trace = false;
+  bool dump = false;          // failures show both token dumps
+  bool macro_inputs = false;  // also items inside macro invocations (not definitions)
   std::vector<fs::path> libraries;
 };
 
@@ -39,7 +47,7 @@ struct Tally {
   size_t files = 0;
   size_t lex_failures = 0;
   size_t passed = 0;
-  size_t reordered = 0;  // passed, with lifetime arguments moved first
+  size_t normalised = 0; // passed once lifetime arguments moved first and bare colons dropped
   size_t failed = 0;
   size_t skipped = 0;    // items holding `$`: macro fragments, not items
 };
@@ -65,7 +73,7 @@ std::vector<uint32_t> siblings(const std::vector<TokenTree>& trees, uint32_t beg
 
 class Scanner {
  public:
-  explicit Scanner(const std::vector<TokenTree>& trees) : trees_(trees) {}
+  Scanner(const std::vector<TokenTree>& trees, bool macro_inputs) : trees_(trees), macro_inputs_(macro_inputs) {}
 
   std::vector<ItemRange> scan() {
     scan_level(0, static_cast<uint32_t>(trees_.size()));
@@ -85,7 +93,8 @@ class Scanner {
         continue;
       }
       const TokenTree& tree = at(sib, k);
-      if (tree.kind == TokenKind::Group && !is_macro_body(sib, k) && !is_attribute(sib, k))
+      bool skip = is_macro_body(sib, k) && (!macro_inputs_ || is_macro_definition(sib, k));
+      if (tree.kind == TokenKind::Group && !skip && !is_attribute(sib, k))
         scan_level(sib[k] + 1, sib[k] + 1 + tree.descendants);
     }
   }
@@ -134,11 +143,16 @@ class Scanner {
     return k >= 2 && is_ident(at(sib, k - 1)) && at(sib, k - 2).is_punct('!');
   }
 
+  bool is_macro_definition(const std::vector<uint32_t>& sib, size_t k) const {
+    return k >= 3 && at(sib, k - 3).is_ident("macro_rules");
+  }
+
   bool is_attribute(const std::vector<uint32_t>& sib, size_t k) const {
     return k >= 1 && is_group(at(sib, k), Delimiter::Bracket) && at(sib, k - 1).is_punct('#');
   }
 
   const std::vector<TokenTree>& trees_;
+  bool macro_inputs_;
   std::vector<ItemRange> items_;
 };
 
@@ -191,6 +205,31 @@ long first_difference(TokenSlice expected, TokenSlice printed) {
   for (uint32_t i = 0; i < n; ++i)
     if (!same_tree(expected[i], printed[i])) return i;
   return expected.size == printed.size ? -1 : static_cast<long>(n);
+}
+
+// The item's trees without the colon of a type parameter that has no bounds
+// (`<T:>`), which the printer leaves out. The parameter list's siblings are
+// top-level trees of the item, so no group's size changes.
+std::vector<TokenTree> without_bare_colons(TokenSlice item, uint32_t params) {
+  std::vector<uint32_t> sib;
+  for (uint32_t i = 0; i < item.size; i = item[i].next(i)) sib.push_back(i);
+  size_t first = std::find(sib.begin(), sib.end(), params) - sib.begin();
+  std::vector<bool> drop(item.size, false);
+  int depth = 0;
+  for (size_t k = first; k < sib.size(); ++k) {
+    const TokenTree& t = item[sib[k]];
+    if (t.is_punct('<')) ++depth;
+    bool arrow = item[sib[k - 1]].is_punct('-') && item[sib[k - 1]].spacing == Spacing::Joint;
+    if (t.is_punct('>') && !arrow && --depth == 0) break;
+    if (depth != 1 || !t.is_punct(':') || k + 1 >= sib.size()) continue;
+    const TokenTree& next = item[sib[k + 1]];
+    bool type_param = item[sib[k - 1]].kind == TokenKind::Ident && !item[sib[k - 2]].is_punct('\'');
+    if (type_param && (next.is_punct(',') || next.is_punct('=') || next.is_punct('>'))) drop[sib[k]] = true;
+  }
+  std::vector<TokenTree> out;
+  for (uint32_t i = 0; i < item.size; ++i)
+    if (!drop[i]) out.push_back(item[i]);
+  return out;
 }
 
 // The item's trees as the printer writes them when lifetime arguments come
@@ -349,7 +388,7 @@ class Checker {
              ": lex error: " + error.message);
       return;
     }
-    for (const ItemRange& item : Scanner(tokens.trees).scan()) {
+    for (const ItemRange& item : Scanner(tokens.trees, options_.macro_inputs).scan()) {
       TokenSlice slice{tokens.trees.data() + item.begin, item.end - item.begin};
       bool macro_fragment = std::any_of(slice.begin(), slice.end(), [](const TokenTree& t) { return t.is_punct('$'); });
       if (macro_fragment) {
@@ -393,10 +432,13 @@ class Checker {
       return "printed apostrophe not joint to an identifier: " + describe(*bad, spans);
     long diff = first_difference(slice, printed.slice());
     if (diff < 0) return {};
+    std::vector<TokenTree> trimmed;
+    if (params) trimmed = without_bare_colons(slice, static_cast<uint32_t>(params - slice.data));
+    TokenSlice normal = params ? TokenSlice{trimmed.data(), static_cast<uint32_t>(trimmed.size())} : slice;
     std::vector<TokenTree> reordered;
-    LifetimesFirst(params).level(slice, reordered);
+    LifetimesFirst(params ? normal.data + (params - slice.data) : nullptr).level(normal, reordered);
     if (first_difference({reordered.data(), static_cast<uint32_t>(reordered.size())}, printed.slice()) < 0) {
-      ++tally.reordered;
+      ++tally.normalised;
       return {};
     }
     auto describe_at = [&](TokenSlice trees, bool handles) {
@@ -404,9 +446,12 @@ class Checker {
                                                   : std::string("nothing");
     };
     bool handles = describe_at(slice, false) == describe_at(printed.slice(), false);
+    std::string dumps;
+    if (options_.dump)
+      dumps = "\n  expected:\n" + dump_tokens(slice, spans) + "  printed:\n" + dump_tokens(printed.slice(), spans);
     return "printed " + std::to_string(printed.size()) + " trees for " + std::to_string(slice.size) +
            "; first difference at tree " + std::to_string(diff) + ": expected " + describe_at(slice, handles) +
-           ", printed " + describe_at(printed.slice(), handles);
+           ", printed " + describe_at(printed.slice(), handles) + dumps;
   }
 
   void report(const std::string& line) {
@@ -424,6 +469,10 @@ bool parse_options(int argc, char** argv, Options& options) {
       options.max_failures = std::stoul(argv[++i]);
     } else if (arg == "--show-text") {
       options.show_text = true;
+    } else if (arg == "--dump") {
+      options.dump = true;
+    } else if (arg == "--macro-inputs") {
+      options.macro_inputs = true;
     } else if (arg == "--trace") {
       options.trace = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -440,14 +489,15 @@ bool parse_options(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse_options(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--max-failures N] [--show-text] [--trace] DIR...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--max-failures N] [--show-text] [--dump] [--trace] [--macro-inputs] DIR...\n", argv[0]);
     return 2;
   }
   Checker checker(options);
   Tally total;
   std::vector<std::pair<std::string, Tally>> rows;
   for (const fs::path& dir : options.libraries) {
-    if (!fs::is_directory(dir)) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
       std::fprintf(stderr, "%s: not a directory\n", dir.c_str());
       return 2;
     }
@@ -456,7 +506,7 @@ int main(int argc, char** argv) {
     total.files += t.files;
     total.lex_failures += t.lex_failures;
     total.passed += t.passed;
-    total.reordered += t.reordered;
+    total.normalised += t.normalised;
     total.failed += t.failed;
     total.skipped += t.skipped;
   }
@@ -465,7 +515,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, t] : rows) {
     std::printf("%-28s %5zu files %5zu passed %4zu failed", name.c_str(), t.files, t.passed, t.failed);
     if (t.skipped) std::printf("  %zu with $ skipped", t.skipped);
-    if (t.reordered) std::printf("  %zu reordered", t.reordered);
+    if (t.normalised) std::printf("  %zu normalised", t.normalised);
     if (t.lex_failures) std::printf("  %zu files failed to lex", t.lex_failures);
     std::printf("\n");
   }

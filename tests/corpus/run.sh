@@ -3,12 +3,13 @@
 # packages.txt through the parser and the printer. Installs the packages that
 # are missing when run as root, builds the checker, then runs it.
 #   tests/corpus/run.sh [BUILD_DIR] [-- CHECKER_OPTIONS...]
+# BUILD_DIR defaults to build/; see corpus_check.cpp for the options.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${1:-$root/build}
-[ $# -gt 0 ] && shift
-[ "${1:-}" = "--" ] && shift
+build=$root/build
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then build=$1; shift; fi
+if [ $# -gt 0 ] && [ "$1" = "--" ]; then shift; fi
 
 mapfile -t packages < <(grep -v '^\s*\(#\|$\)' "$here/packages.txt")
 
@@ -35,5 +36,7 @@ for p in "${packages[@]}"; do
 done
 
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target tether_corpus >/dev/null
+log=$(mktemp)
+cmake --build "$build" --target tether_corpus >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; exit 2; }
+rm -f "$log"
 "$build/tether_corpus" "$@" "${dirs[@]}"
