@@ -163,6 +163,12 @@ std::string header_comment(const Lexed& lexed, const DeriveItem& item) {
   return comment + "\n";
 }
 
+// Whether the file holds an item deriving Tetherable besides other tokens.
+bool holds_more_than_one_item(Lexed& lexed, const DeriveItem& whole) {
+  const std::vector<DeriveItem> items = find_derive_items(lexed.tokens.slice(), lexed.arena);
+  return items.size() > 1 || (items.size() == 1 && items.front().tokens.size() != whole.tokens.size());
+}
+
 int expand(const Options& options, Lexed& lexed) {
   std::vector<DeriveItem> items;
   if (options.all) {
@@ -190,6 +196,9 @@ int expand(const Options& options, Lexed& lexed) {
     }
     if (options.all) text += (text.empty() ? "" : "\n") + header_comment(lexed, item);
     text += pretty_rust(output.slice());
+  }
+  if (failed && !options.all && holds_more_than_one_item(lexed, items.front())) {
+    std::fprintf(stderr, "note: FILE is taken as one item; `--all` expands each item that derives Tetherable\n");
   }
   if (options.rustfmt && !text.empty()) {
     std::string formatted;
