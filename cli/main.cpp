@@ -198,7 +198,8 @@ int expand(const Options& options, Lexed& lexed) {
     text += pretty_rust(output.slice());
   }
   if (failed && !options.all && holds_more_than_one_item(lexed, items.front())) {
-    std::fprintf(stderr, "note: FILE is taken as one item; `--all` expands each item that derives Tetherable\n");
+    std::fprintf(stderr, "note: %s is taken as one item; `--all` expands each item that derives Tetherable\n",
+                 lexed.file.name.c_str());
   }
   if (options.rustfmt && !text.empty()) {
     std::string formatted;
