@@ -291,7 +291,10 @@ class Grammar {
     }
     Expr* first = field_index(base, dot, Literal{head, lit.span});
     Punct inner_dot{".", {lit.span}};
-    if (tail.empty()) return member(first, inner_dot);
+    if (tail.empty()) {
+      Nest nest(p_);
+      return nest.ok() ? member(first, inner_dot) : nullptr;
+    }
     return field_index(first, inner_dot, Literal{tail, lit.span});
   }
 
@@ -780,6 +783,9 @@ class Grammar {
              p_.peek_keyword("extern", 1) || p_.peek_keyword("mod", 1) || p_.peek_keyword("auto", 1);
     if (w == "async") return p_.peek_keyword("fn", 1) || p_.peek_keyword("unsafe", 1);
     if (w == "macro_rules") return p_.peek_punct("!", 1) && p_.peek_ident(2);
+    if (w == "default")
+      return p_.peek_keyword("fn", 1) || p_.peek_keyword("impl", 1) || p_.peek_keyword("unsafe", 1) ||
+             p_.peek_keyword("async", 1) || p_.peek_keyword("const", 1) || p_.peek_keyword("type", 1);
     return false;
   }
 

@@ -29,9 +29,16 @@ struct Parsed {
   Error error;
   Expr* expr = nullptr;
 
-  explicit Parsed(std::string source) : text(std::move(source)) {
+  // `invisible`: parenthesis groups become invisible groups, as macro_rules
+  // hands over a `$e:expr` or `$p:pat`.
+  explicit Parsed(std::string source, bool invisible = false) : text(std::move(source)) {
     LexError lex_error;
     EXPECT_TRUE(lex(text, arena, tokens, spans, lex_error)) << lex_error.message << " in: " << text;
+    for (TokenTree& tree : tokens.trees) {
+      if (invisible && tree.kind == TokenKind::Group && tree.delimiter == Delimiter::Parenthesis) {
+        tree.delimiter = Delimiter::None;
+      }
+    }
     expr = parse_expr(tokens.slice(), arena, error);
   }
 
@@ -86,7 +93,8 @@ const char* const kRoundTrip[] = {
     "{ fn f<T>(t: T) -> T { t } struct S; struct T(u8); enum E { A } impl<const N: usize> X<{ N }> for Y {} "
     "use a::{b, c}; const C: S = S {}; static mut M: u8 = 0; type A = B; trait Tr {} mod m {} mod n; "
     "extern crate x; extern \"C\" {} macro_rules! m { () => {} } pub(crate) fn g() {} "
-    "#[cfg(x)] unsafe impl Send for Z {} union U { a: u8 } fn h() -> impl Fn() -> X<{ 3 }> {} x }",
+    "#[cfg(x)] unsafe impl Send for Z {} union U { a: u8 } fn h() -> impl Fn() -> X<{ 3 }> {} "
+    "auto trait A {} default fn d() {} struct P<const N: usize = { 3 }>; x }",
     "{ if a {} *b = 1; match c {} - 1 }", "{ m!{} m!(); x }", "{ match x {}.len() }", "{ {} }",
     // patterns
     "match x { ref mut a @ Some(_) => 1, &(b, ..) => 2, [c, d @ .., e] => 3, "
@@ -484,6 +492,23 @@ TEST(ExprStructure, GroupsByPrecedenceAndContext) {
   }
 }
 
+TEST(ExprStructure, InvisibleGroupsKeepTheirGrouping) {
+  const StructureCase cases[] = {
+      {"(a + b) * 2", "(* <none> a + b </none> 2)"},
+      {"-(x = y).z", "(- (. <none> x = y </none> z))"},
+      {"match x { (A | B) => 1 }", "(match x ((paren (or A B)) => 1))"},
+  };
+  for (const StructureCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Parsed parsed(c.text, true);
+    ASSERT_NE(parsed.expr, nullptr) << parsed.message() << " at " << parsed.where();
+    EXPECT_EQ(sx(parsed.expr), c.tree);
+    TokenStream out;
+    print(*parsed.expr, out);
+    expect_same_trees(out.slice(), parsed.tokens.slice());
+  }
+}
+
 // ---------------------------------------------------------------- errors --
 
 struct ErrorCase {
@@ -597,6 +622,7 @@ TEST(ExprErrors, DeepNestingAndLongChainsAreRefused) {
       "a" + repeat("()", n),
       "a" + repeat("?", n),
       "x" + repeat(".0.1", n),
+      "x." + repeat("0. ", n) + "0",
       repeat("-", n) + "x",
       repeat("&", n) + "x",
       repeat("x = ", n) + "1",
