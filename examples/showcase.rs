@@ -1,10 +1,17 @@
-//! Items for `tether-expand --all examples/showcase.rs`: one of each form
-//! of the derive.
+//! One item of each form of the derive. Expand them all with
+//! `tether-expand --all examples/showcase.rs`; `cargo run --example showcase`
+//! compiles the impls and uses them.
 
 use std::borrow::Cow;
-use std::collections::HashMap;
 
 use tether_derive::Tetherable;
+
+// The runtime trait, from the test fixture crate that end-to-end tests use.
+#[allow(dead_code, unused_attributes)]
+#[path = "../tests/rust/tether/src/lib.rs"]
+mod tether;
+
+use crate::tether::Tetherable as _;
 
 /// No lifetime parameter: `Output` is `Self`.
 #[derive(Debug, Clone, Tetherable)]
@@ -27,11 +34,11 @@ pub mod index {
 
     /// A container generic over `T` hides the covariance of `'doc` from the
     /// compiler, so every field is converted through its own impl.
-    #[derive(Tetherable)]
+    #[derive(Tetherable, Debug)]
     #[tether(prove_covariance_manually)]
     pub struct Index<'doc, T: 'static> {
         pub title: &'doc str,
-        pub words: HashMap<&'doc str, Vec<T>>,
+        pub words: Vec<(&'doc str, T)>,
         pub count: usize,
     }
 }
@@ -39,4 +46,16 @@ pub mod index {
 /// Not derived: left alone by the expander.
 pub fn tokens(text: &str) -> Vec<Token<'_>> {
     text.split_whitespace().map(Token::Word).collect()
+}
+
+fn main() {
+    let settings = Settings::<u8> { entries: vec![(1, "one".to_string())], strict: true };
+    println!("{:?}", settings.transform());
+
+    let stored: Token<'static> = Token::Quoted { text: Cow::Borrowed("static text"), raw: false };
+    let shortened: Token<'_> = stored.transform_owned();
+    println!("{shortened:?} {:?}", tokens("a b"));
+
+    let index = index::Index::<u32> { title: "title", words: vec![("word", 3)], count: 1 };
+    println!("{:?}", index.transform());
 }
