@@ -374,6 +374,7 @@ class Grammar {
     if (w == "return" || w == "yield") return return_like(allow_struct);
     if (w == "break") return break_expr(allow_struct);
     if (w == "continue") return continue_expr();
+    if (w == "try" && peek_macro_bang_at(1)) return try_macro();
     if (w == "unsafe" || w == "try" || w == "const" || w == "async") {
       if (Expr* e = keyword_block()) return e;
       if (p_.failed()) return nullptr;
@@ -385,8 +386,17 @@ class Grammar {
       return closure(allow_struct);
     }
     if (w == "move" || w == "static") return closure(allow_struct);
-    if (p_.peek_plain_ident() || w == "self" || w == "Self" || w == "super" || w == "crate") return path_expr(allow_struct);
+    if (p_.peek_plain_ident() || w == "self" || w == "Self" || w == "super" || w == "crate") {
+      return path_expr(allow_struct);
+    }
     return fail_expr();
+  }
+
+  // `try!(..)`, the 2015-edition macro, where `try` is not yet a keyword.
+  Expr* try_macro() {
+    auto* e = make<ExprMacro>();
+    e->mac.path = &static_cast<ExprPath*>(single_ident_path(p_.take_ident()))->path;
+    return p_.macro_body(e->mac) ? e : nullptr;
   }
 
   // `unsafe {}`, `try {}`, `const {}`, `async {}`, `async move {}`; nullptr
@@ -1146,9 +1156,10 @@ class Grammar {
   bool peek_range_op() const { return p_.peek_punct("..") && !p_.peek_punct("..."); }
   bool peek_range_pat_op(unsigned n) const { return p_.peek_punct("..", n); }
   bool peek_or() const { return p_.peek_punct("|") && !p_.peek_punct("||"); }
-  bool peek_macro_bang() const {
-    if (!p_.peek_punct("!") || p_.peek_punct("!=")) return false;
-    const TokenTree* t = p_.peek(1);
+  bool peek_macro_bang() const { return peek_macro_bang_at(0); }
+  bool peek_macro_bang_at(unsigned n) const {
+    if (!p_.peek_punct("!", n) || p_.peek_punct("!=", n)) return false;
+    const TokenTree* t = p_.peek(n + 1);
     return t && t->kind == TokenKind::Group && t->delimiter != Delimiter::None;
   }
 

@@ -85,7 +85,7 @@ const char* const kRoundTrip[] = {
     // aggregates and macros
     "S { a: 1, b, ..base }", "S { 0: x, 1: y }", "S {}", "a::S::<T> { x }", "<S as T>::Assoc { a }",
     "S { a, .. }", "(a, b)", "(a,)", "()", "(a)", "[a, b, c]", "[]", "[0u8; 4]", "[x; N * 2]", "m!(a b c)",
-    "m![1, 2]", "m! { x }", "a::m!(x) + 1",
+    "m![1, 2]", "m! { x }", "a::m!(x) + 1", "try!(x)",
     // attributes
     "#[attr] x", "#[a] #[b] f(x)", "{ #![inner] 1 }", "S { #[cfg(a)] a: 1 }", "{ #[a] x; #[b] let y = 1; }",
     // statements and nested items
