@@ -24,6 +24,12 @@ struct PreparedParams {
 // `unsafe impl<'a, ..> tether::Tetherable<'a> for Name<..>`: the three forms.
 void lifetime_free_impl(const PreparedParams& params, TokenStream& out);
 void covariant_impl(const PreparedParams& params, TokenStream& out);
+// The parts that the covariant and the manual-covariance impls share: the
+// head up to the impl body (static bounds, then any field bounds, each
+// followed by `,`), the `Output` item, and the `make` and `transform_mut` items.
+void one_lifetime_impl_head(const PreparedParams& params, const std::vector<WherePredicate*>& field_bounds,
+                            TokenStream& out);
+void output_type_item(const PreparedParams& params, TokenStream& out);
 // The `make` and `transform_mut` items shared by the covariant and the
 // manual-covariance impls.
 void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& out);

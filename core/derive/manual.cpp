@@ -5,7 +5,7 @@
 #include <string>
 
 #include "derive/field_proofs.h"
-#include "derive/prepared.h"
+#include "derive/impls.h"
 #include "derive/visitor.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
@@ -59,17 +59,15 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   Walks walks;
   if (!walk_fields(variants, names, arena, walks, error)) return false;
 
-  TokenBuilder b(out);
-  b.quote("unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4",
-          {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds),
-           terminated(walks.field_bounds)});
+  one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
-  b.quote("type Output = $0 <'a, $1 >;"
-          "#[inline] fn transform(&'a self) -> &'a Self::Output {"
-          "  if false { match self { $2 } } unsafe { ::core::mem::transmute(self) }"
-          "}"
-          "#[inline] fn transform_owned(self) -> Self::Output { match self { $3 } }",
-          {piece(params.name), separated(params.names), piece(walks.borrowed_arms), piece(walks.owned_arms)});
+  output_type_item(params, out);
+  TokenBuilder(out).quote(
+      "#[inline] fn transform(&'a self) -> &'a Self::Output {"
+      "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
+      "}"
+      "#[inline] fn transform_owned(self) -> Self::Output { match self { $1 } }",
+      {piece(walks.borrowed_arms), piece(walks.owned_arms)});
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
   return true;

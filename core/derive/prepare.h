@@ -2,7 +2,7 @@
 // impl template prints, and the choice between the three forms of impl.
 #pragma once
 
-#include "derive/prepared.h"
+#include "derive/impls.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 

@@ -1,6 +1,6 @@
 // The lifetime-free and the covariant impls, and the `make` and
 // `transform_mut` items that the covariant and manual-covariance impls share.
-#include "derive/prepared.h"
+#include "derive/impls.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
 
@@ -27,15 +27,25 @@ void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
        piece(f)});
 }
 
+void one_lifetime_impl_head(const PreparedParams& params, const std::vector<WherePredicate*>& field_bounds,
+                            TokenStream& out) {
+  TokenBuilder(out).quote(
+      "unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4",
+      {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds),
+       terminated(field_bounds)});
+}
+
+void output_type_item(const PreparedParams& params, TokenStream& out) {
+  TokenBuilder(out).quote("type Output = $0 <'a, $1 >;", {piece(params.name), separated(params.names)});
+}
+
 void covariant_impl(const PreparedParams& params, TokenStream& out) {
-  TokenBuilder b(out);
-  b.quote("unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3",
-          {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds)});
+  one_lifetime_impl_head(params, {}, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
-  b.quote("type Output = $0 <'a, $1 >;"
-          "#[inline] fn transform(&'a self) -> &'a Self::Output { self }"
-          "#[inline] fn transform_owned(self) -> Self::Output { self }",
-          {piece(params.name), separated(params.names)});
+  output_type_item(params, out);
+  TokenBuilder(out).quote(
+      "#[inline] fn transform(&'a self) -> &'a Self::Output { self }"
+      "#[inline] fn transform_owned(self) -> Self::Output { self }");
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
 }
