@@ -470,7 +470,9 @@ bool Parser::qself(QSelf*& out) {
 bool Parser::path_args(PathArgs& out, PathStyle style) {
   const bool turbofish = peek_punct("::") && peek_punct("<", 2);
   if (style == PathStyle::Mod) return true;
-  if (turbofish || (style == PathStyle::Type && peek_punct("<"))) {
+  // `<=` after a type is a comparison (`x as u8 <= y`), never generic arguments.
+  const bool generic_list = style == PathStyle::Type && peek_punct("<") && !peek_punct("<=");
+  if (turbofish || generic_list) {
     out.kind = PathArgsKind::AngleBracketed;
     out.angle = angle_bracketed_args(turbofish);
     return out.angle != nullptr;

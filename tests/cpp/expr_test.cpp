@@ -411,6 +411,7 @@ const StructureCase kStructure[] = {
     {"a as u8 + b", "(+ (as a u8) b)"},
     {"a + b as u8", "(+ a (as b u8))"},
     {"x as u8 as u16", "(as (as x u8) u16)"},
+    {"x as u8 <= y", "(<= (as x u8) y)"},
     {"x?.y", "(. (? x) y)"},
     {"!a && b || c", "(|| (&& (! a) b) c)"},
     {"a || b && c", "(|| a (&& b c))"},
