@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the C++ suites (ctest) and the
 # end-to-end Rust tests through rustc (cargo test).
-#   scripts/test.sh              C++ and Rust tests
+#   scripts/test.sh              C++ tests, the corpus round trip and Rust tests
 #   scripts/test.sh --cpp        C++ tests only
 #   scripts/test.sh --sanitize   C++ tests under AddressSanitizer and UBSan (clang)
 set -euo pipefail
@@ -21,6 +21,7 @@ case "$mode" in
   all|--cpp)
     run_cpp build
     if [ "$mode" = all ]; then
+      tests/corpus/run.sh build
       cargo test --offline --workspace -j "$jobs"
     fi
     ;;
