@@ -8,33 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tokens/dump.h"
-#include "tokens/lexer.h"
+#include "test_support.h"
 
 namespace tether {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
 
 fs::path expander() { return fs::read_symlink("/proc/self/exe").parent_path() / "tether-expand"; }
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void write_file(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 struct Outcome {
   int status = -1;
@@ -92,44 +79,35 @@ class Cli : public ::testing::Test {
   }
 };
 
-const fs::path kData = fs::path(TETHER_TEST_DATA);
-
 // Derives at the top level and in nested modules, with other derives
 // around them, as Rust text; golden items.out.
 TEST_F(Cli, AllItemsAsRust) {
-  const std::string input = (kData / "cli" / "items.rs").string();
+  const std::string input = (testing::test_data("cli") / "items.rs").string();
   const Outcome result = run({"--all", input});
   std::string text = result.out;
   for (size_t at; (at = text.find(input)) != std::string::npos;) text.replace(at, input.size(), "items.rs");
-  const fs::path expected = kData / "cli" / "items.out";
-  const char* update = std::getenv("TETHER_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") write_file(expected, text);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(text, read_file(expected));
+  testing::expect_golden_file(testing::test_data("cli") / "items.out", text);
 }
 
 // `--tokens` prints the derive's output dump; `--reprint` gives back the
 // tokens of a parsed item; `-` reads standard input.
 TEST_F(Cli, DumpsOfTheOutputAndOfTheReprintedItem) {
-  const fs::path item = kData / "derive" / "covariant_struct.rs";
+  const fs::path item = testing::test_data("derive") / "covariant_struct.rs";
   const std::string expected = read_file(fs::path(item).replace_extension(".tokens"));
   EXPECT_EQ(run({"--tokens", item.string()}).out, expected);
   EXPECT_EQ(run({"--tokens", "-"}, read_file(item)).out, expected);
 
-  const std::string source = read_file(item);
-  Arena arena;
-  TokenStream tokens;
-  SourceMap spans;
-  LexError error;
-  ASSERT_TRUE(lex(source, arena, tokens, spans, error));
+  const testing::Lexed lexed(read_file(item));
+  ASSERT_TRUE(lexed.ok);
   const Outcome reprinted = run({"--reprint", item.string()});
   EXPECT_EQ(reprinted.status, 0) << reprinted.err;
-  EXPECT_EQ(reprinted.out, dump_tokens(tokens.slice(), spans));
+  EXPECT_EQ(reprinted.out, lexed.dump());
 }
 
 TEST_F(Cli, RustfmtMissingFromPathLeavesTheTextUnformatted) {
-  const fs::path item = kData / "derive" / "free_unit.rs";
+  const fs::path item = testing::test_data("derive") / "free_unit.rs";
   const Outcome plain = run({item.string()});
   const Outcome result = run({"--rustfmt", item.string()}, "", "/nonexistent");
   EXPECT_EQ(result.status, 0);

@@ -3,22 +3,15 @@
 // tables cover the attribute test, the callback's name and the errors.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "derive/derive.h"
-#include "manual_support.h"
+#include "test_support.h"
 #include "tokens/dump.h"
 
 namespace tether {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::rust_text;
 using testing::Source;
 
@@ -34,33 +27,11 @@ Expansion expand(std::string_view item) {
   return {dump_tokens(out.slice(), source.spans), rust_text(out)};
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // NAME.rs holds one item; NAME.tokens the dump of the derive's output.
 TEST(DeriveGolden, EachFormAndThePreparedLists) {
-  const fs::path dir = fs::path(TETHER_TEST_DATA) / "derive";
-  const char* update = std::getenv("TETHER_UPDATE_GOLDEN");
-  const bool updating = update != nullptr && std::string(update) == "1";
-  std::vector<fs::path> inputs;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".rs") inputs.push_back(entry.path());
-  }
-  std::sort(inputs.begin(), inputs.end());
-  ASSERT_FALSE(inputs.empty()) << "no golden inputs in " << dir;
-  for (const fs::path& input : inputs) {
+  for (const auto& input : testing::golden_inputs("derive")) {
     SCOPED_TRACE(input.filename().string());
-    const std::string dump = expand(read_file(input)).dump;
-    const fs::path expected = fs::path(input).replace_extension(".tokens");
-    if (updating) {
-      std::ofstream(expected, std::ios::binary) << dump;
-      continue;
-    }
-    EXPECT_EQ(dump, read_file(expected));
+    testing::expect_golden(input, expand(testing::read_file(input)).dump);
   }
 }
 

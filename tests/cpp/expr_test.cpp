@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "manual_support.h"
 #include "syntax/fold.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
 #include "syntax/visit.h"
+#include "test_support.h"
 
 namespace tether {
 namespace {
@@ -21,34 +21,23 @@ namespace {
 using testing::rust_text;
 
 // One lexed and parsed expression with everything it refers to.
-struct Parsed {
-  std::string text;
-  Arena arena;
-  TokenStream tokens;
-  SourceMap spans;
-  Error error;
+struct Parsed : testing::Source {
+  Error parse_error;
   Expr* expr = nullptr;
 
   // `invisible`: parenthesis groups become invisible groups, as macro_rules
   // hands over a `$e:expr` or `$p:pat`.
-  explicit Parsed(std::string source, bool invisible = false) : text(std::move(source)) {
-    LexError lex_error;
-    EXPECT_TRUE(lex(text, arena, tokens, spans, lex_error)) << lex_error.message << " in: " << text;
+  explicit Parsed(std::string_view source, bool invisible = false) : Source(source) {
     for (TokenTree& tree : tokens.trees) {
       if (invisible && tree.kind == TokenKind::Group && tree.delimiter == Delimiter::Parenthesis) {
         tree.delimiter = Delimiter::None;
       }
     }
-    expr = parse_expr(tokens.slice(), arena, error);
+    expr = parse_expr(tokens.slice(), arena, parse_error);
   }
 
-  std::string message() const { return error.empty() ? "" : error.messages[0].text; }
-  std::string where() const {
-    if (error.empty()) return "";
-    const SourceRange* range = spans.find(error.messages[0].start);
-    if (!range) return "call";
-    return std::to_string(range->start.line) + ":" + std::to_string(range->start.column);
-  }
+  std::string message() const { return testing::first_message(parse_error); }
+  std::string where() const { return testing::first_position(parse_error, spans); }
 };
 
 template <class Node>

@@ -3,69 +3,27 @@
 // same file), malformed inputs, and nesting without recursion.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "tokens/dump.h"
 #include "tokens/lexer.h"
 
 namespace tether {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::literals;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Lexed {
-  bool ok = false;
-  std::string dump;
-  LexError error;
-  TokenStream tokens;
-  SourceMap spans;
-};
-
-Lexed lex_text(std::string_view source, Arena& arena) {
-  Lexed result;
-  result.ok = lex(source, arena, result.tokens, result.spans, result.error);
-  if (result.ok) result.dump = dump_tokens(result.tokens.slice(), result.spans);
-  return result;
-}
-
-std::string position(SourcePos pos) { return std::to_string(pos.line) + ":" + std::to_string(pos.column); }
+using testing::golden_inputs;
+using testing::Lexed;
+using testing::position;
 
 TEST(LexerGolden, MatchesRecordedDumps) {
-  fs::path dir = fs::path(TETHER_TEST_DATA) / "lexer";
-  const char* update_env = std::getenv("TETHER_UPDATE_GOLDEN");
-  bool update = update_env != nullptr && std::string(update_env) == "1";
-  std::vector<fs::path> inputs;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().extension() == ".rs") inputs.push_back(entry.path());
-  }
-  std::sort(inputs.begin(), inputs.end());
-  ASSERT_FALSE(inputs.empty()) << "no golden inputs in " << dir;
-  for (const fs::path& input : inputs) {
+  for (const auto& input : golden_inputs("lexer")) {
     SCOPED_TRACE(input.filename().string());
-    std::string source = read_file(input);
-    Arena arena;
-    Lexed lexed = lex_text(source, arena);
+    Lexed lexed(testing::read_file(input));
     ASSERT_TRUE(lexed.ok) << position(lexed.error.pos) << ": " << lexed.error.message;
-    fs::path expected_path = fs::path(input).replace_extension(".tokens");
-    if (update) {
-      std::ofstream(expected_path, std::ios::binary) << lexed.dump;
-      continue;
-    }
-    EXPECT_EQ(lexed.dump, read_file(expected_path));
+    testing::expect_golden(input, lexed.dump());
   }
 }
 
@@ -94,10 +52,9 @@ TEST(LexerDump, SmallInputs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    Arena arena;
-    Lexed lexed = lex_text(c.source, arena);
+    Lexed lexed(c.source);
     ASSERT_TRUE(lexed.ok) << position(lexed.error.pos) << ": " << lexed.error.message;
-    EXPECT_EQ(lexed.dump, c.dump);
+    EXPECT_EQ(lexed.dump(), c.dump);
   }
 }
 
@@ -183,19 +140,17 @@ TEST(LexerErrors, MalformedInputs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    Arena arena;
-    Lexed lexed = lex_text(c.source, arena);
-    ASSERT_FALSE(lexed.ok) << lexed.dump;
+    Lexed lexed(c.source);
+    ASSERT_FALSE(lexed.ok) << lexed.dump();
     EXPECT_EQ(lexed.error.message, c.message);
     EXPECT_EQ(position(lexed.error.pos), c.at);
   }
 }
 
 TEST(LexerErrors, RawStringHashLimit) {
-  Arena arena;
-  std::string ok = "r" + std::string(255, '#') + "\"x\"" + std::string(255, '#');
-  EXPECT_TRUE(lex_text(ok, arena).ok);
-  Lexed lexed = lex_text("r" + std::string(256, '#') + "\"x\"" + std::string(256, '#'), arena);
+  const std::string ok = "r" + std::string(255, '#') + "\"x\"" + std::string(255, '#');
+  EXPECT_TRUE(Lexed(ok).ok);
+  Lexed lexed("r" + std::string(256, '#') + "\"x\"" + std::string(256, '#'));
   ASSERT_FALSE(lexed.ok);
   EXPECT_EQ(lexed.error.message, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found 256");
 }
@@ -203,8 +158,7 @@ TEST(LexerErrors, RawStringHashLimit) {
 // The dump shows where spans start; these check where they end, and that a
 // group's three spans cover the whole group, its opener and its closer.
 TEST(LexerSpans, RangesOfGroupsLifetimesAndDocComments) {
-  Arena arena;
-  Lexed lexed = lex_text("(a\n  'bc)\n/// doc\n", arena);
+  Lexed lexed("(a\n  'bc)\n/// doc\n");
   ASSERT_TRUE(lexed.ok) << lexed.error.message;
   auto range = [&](Span span) {
     const SourceRange* r = lexed.spans.find(span);
@@ -226,8 +180,7 @@ TEST(LexerSpans, RangesOfGroupsLifetimesAndDocComments) {
 }
 
 TEST(LexerDump, CallSiteLocatedAtAndUnknownSpans) {
-  Arena arena;
-  Lexed lexed = lex_text("a b c", arena);
+  Lexed lexed("a b c");
   ASSERT_TRUE(lexed.ok);
   std::vector<TokenTree>& t = lexed.tokens.trees;
   t[0].span = Span::call_site();
@@ -259,17 +212,15 @@ TEST(LexerDump, StringLiteralEscapesLikeEscapeDebug) {
 TEST(LexerNesting, HundredThousandParentheses) {
   constexpr size_t kDepth = 100'000;
   std::string source = std::string(kDepth, '(') + "x" + std::string(kDepth, ')');
-  Arena arena;
-  TokenStream tokens;
-  SourceMap spans;
-  LexError error;
-  ASSERT_TRUE(lex(source, arena, tokens, spans, error)) << error.message;
+  Lexed lexed(source);
+  ASSERT_TRUE(lexed.ok) << lexed.error.message;
+  const TokenStream& tokens = lexed.tokens;
   ASSERT_EQ(tokens.size(), kDepth + 1);
   EXPECT_EQ(tokens.trees[0].descendants, kDepth);
   EXPECT_EQ(tokens.trees[kDepth - 1].descendants, 1u);
   EXPECT_EQ(count_top_level(tokens.slice()), 1u);
 
-  Lexed unclosed = lex_text(std::string(kDepth, '['), arena);
+  Lexed unclosed(std::string(kDepth, '['));
   ASSERT_FALSE(unclosed.ok);
   EXPECT_EQ(unclosed.error.message, "unclosed delimiter: `[`");
   EXPECT_EQ(position(unclosed.error.pos), "1:99999");

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "derive/lifetimes.h"
-#include "manual_support.h"
 #include "syntax/print.h"
+#include "test_support.h"
 
 namespace tether {
 namespace {

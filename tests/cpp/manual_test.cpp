@@ -2,15 +2,12 @@
 // conversion, borrowed assertion) and whole impls as golden token dumps.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "derive/derive.h"
 #include "derive/field_proofs.h"
-#include "manual_support.h"
 #include "syntax/print.h"
+#include "test_support.h"
 #include "tokens/dump.h"
 #include "variants/variants.h"
 
@@ -124,30 +121,16 @@ const char* const kGoldenItems[] = {
     "no_type_params", "enum_shapes", "empty_enum", "other_lifetime", "same_type_twice", "callback_name", "union",
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(ManualGolden, WholeImpls) {
-  const char* update = std::getenv("TETHER_UPDATE_GOLDEN");
-  const bool updating = update && std::string(update) == "1";
   for (const char* name : kGoldenItems) {
     SCOPED_TRACE(name);
-    const std::string base = std::string(TETHER_TEST_DATA) + "/manual/" + name;
-    const std::string item = read_file(base + ".rs");
-    ASSERT_FALSE(item.empty()) << base << ".rs";
+    const testing::fs::path input = testing::test_data("manual") / (std::string(name) + ".rs");
+    const std::string item = testing::read_file(input);
+    ASSERT_FALSE(item.empty()) << input.string();
     Source source(item);
     TokenStream out;
     tetherable_derive(source.tokens.slice(), source.arena, out);
-    const std::string dump = dump_tokens(out.slice(), source.spans);
-    if (updating) {
-      std::ofstream(base + ".tokens", std::ios::binary) << dump;
-      continue;
-    }
-    EXPECT_EQ(dump, read_file(base + ".tokens"));
+    testing::expect_golden(input, dump_tokens(out.slice(), source.spans));
   }
 }
 

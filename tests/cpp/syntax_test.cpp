@@ -6,11 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,85 +13,20 @@
 #include "syntax/parse.h"
 #include "syntax/print.h"
 #include "syntax/visit.h"
+#include "test_support.h"
 #include "tokens/dump.h"
 #include "tokens/lexer.h"
 
 namespace tether {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Source text with its tokens; the tokens point into `text` and `arena`.
-struct Lexed {
-  explicit Lexed(std::string source) : text(std::move(source)) {
-    ok = lex(text, arena, tokens, spans, error);
-  }
-  Lexed(const Lexed&) = delete;
-
-  std::string text;
-  Arena arena;
-  TokenStream tokens;
-  SourceMap spans;
-  LexError error;
-  bool ok = false;
-};
-
-std::string position(Span span, const SourceMap& spans) {
-  if (span.is_call_site()) return "call";
-  const SourceRange* range = spans.find(span);
-  if (!range) return "#" + std::to_string(span.bits);
-  return std::to_string(range->start.line) + ":" + std::to_string(range->start.column);
-}
-
-// Tokens as text, one blank between trees, spacing ignored (`>>` and `> >`
-// read the same); a lifetime's apostrophe stays attached to its name.
-void render(TokenSlice trees, std::string& out) {
-  bool attach = false;
-  for (uint32_t i = 0; i < trees.size; i = trees[i].next(i)) {
-    const TokenTree& t = trees[i];
-    if (!out.empty() && !attach) out += ' ';
-    attach = false;
-    switch (t.kind) {
-      case TokenKind::Ident: out += (t.raw ? "r#" : "") + std::string(t.text); break;
-      case TokenKind::Punct:
-        out += t.punct;
-        attach = t.punct == '\'' && t.spacing == Spacing::Joint;
-        break;
-      case TokenKind::Literal:
-        out += t.literal_kind == LiteralKind::NewString ? string_literal(t.text) : std::string(t.text);
-        break;
-      case TokenKind::Group: {
-        static constexpr const char* kOpen[] = {"(", "[", "{", "none("};
-        static constexpr const char* kClose[] = {")", "]", "}", ")"};
-        out += kOpen[static_cast<int>(t.delimiter)];
-        render(trees.group_contents(i), out);
-        out += ' ';
-        out += kClose[static_cast<int>(t.delimiter)];
-        break;
-      }
-    }
-  }
-}
-
-std::string render(TokenSlice trees) {
-  std::string out;
-  render(trees, out);
-  return out;
-}
+using testing::Lexed;
+using testing::position;
+using testing::Source;
+using testing::spaced_text;
 
 // The text of `source` as the lexer reads it, rendered like printed tokens.
-std::string normalized(const std::string& source) {
-  Lexed lexed(source);
-  EXPECT_TRUE(lexed.ok) << source << ": " << lexed.error.message;
-  return render(lexed.tokens.slice());
-}
+std::string normalized(const std::string& source) { return spaced_text(Source(source).tokens.slice()); }
 
 // Empty when `printed` holds the same trees as `lexed` (kind, text, raw
 // flag, character, delimiter, nesting and every span; spacing excepted),
@@ -111,7 +41,7 @@ std::string compare_trees(TokenSlice printed, TokenSlice lexed, const SourceMap&
                       p.open == l.open && p.close == l.close && p.literal_kind == l.literal_kind;
     if (!same) {
       return "tree " + std::to_string(i) + " at " + position(l.span, spans) + ": printed `" +
-             render({&p, 1 + p.descendants}) + "`, lexed `" + render({&l, 1 + l.descendants}) + "`";
+             spaced_text({&p, 1 + p.descendants}) + "`, lexed `" + spaced_text({&l, 1 + l.descendants}) + "`";
     }
   }
   if (printed.size != lexed.size)
@@ -119,22 +49,22 @@ std::string compare_trees(TokenSlice printed, TokenSlice lexed, const SourceMap&
   return {};
 }
 
+// compare_trees for a node printed back against the tokens it came from.
+template <class Node>
+std::string reprint_difference(const Node& node, const Lexed& lexed) {
+  TokenStream out;
+  print(node, out);
+  return compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans);
+}
+
 // ------------------------------------------------------------ golden files --
 
 TEST(SyntaxGolden, PrintsEveryInputBack) {
-  const fs::path dir = fs::path(TETHER_TEST_DATA) / "syntax";
-  const char* update_env = std::getenv("TETHER_UPDATE_GOLDEN");
-  const bool update = update_env != nullptr && std::string(update_env) == "1";
-  std::vector<fs::path> inputs;
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == ".rs") inputs.push_back(entry.path());
-  std::sort(inputs.begin(), inputs.end());
-  ASSERT_FALSE(inputs.empty()) << "no golden inputs in " << dir;
-  for (const fs::path& input : inputs) {
+  for (const auto& input : testing::golden_inputs("syntax")) {
     const std::string name = input.stem().string();
     SCOPED_TRACE(name);
-    Lexed lexed(read_file(input));
-    ASSERT_TRUE(lexed.ok) << lexed.error.pos.line << ":" << lexed.error.pos.column << ": " << lexed.error.message;
+    Lexed lexed(testing::read_file(input));
+    ASSERT_TRUE(lexed.ok) << position(lexed.error.pos) << ": " << lexed.error.message;
     Arena arena;
     Error error;
     DeriveInput* item = parse_derive_input(lexed.tokens.slice(), arena, error);
@@ -148,13 +78,7 @@ TEST(SyntaxGolden, PrintsEveryInputBack) {
       print(*item, out);
       EXPECT_EQ(compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans), "");
     }
-    const std::string dump = dump_tokens(out.slice(), lexed.spans);
-    const fs::path expected_path = fs::path(input).replace_extension(".tokens");
-    if (update) {
-      std::ofstream(expected_path, std::ios::binary) << dump;
-      continue;
-    }
-    EXPECT_EQ(dump, read_file(expected_path));
+    testing::expect_golden(input, dump_tokens(out.slice(), lexed.spans));
   }
 }
 
@@ -183,15 +107,10 @@ TEST(SyntaxPrint, ItemsRoundTrip) {
   };
   for (const char* item : items) {
     SCOPED_TRACE(item);
-    Lexed lexed(item);
-    ASSERT_TRUE(lexed.ok) << lexed.error.message;
-    Arena arena;
-    Error error;
-    DeriveInput* input = parse_derive_input(lexed.tokens.slice(), arena, error);
-    ASSERT_NE(input, nullptr) << error.messages[0].text << " at " << position(error.messages[0].start, lexed.spans);
-    TokenStream out;
-    print(*input, out);
-    EXPECT_EQ(compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans), "");
+    Source source(item);
+    const DeriveInput* input = source.item();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(reprint_difference(*input, source), "");
   }
 }
 
@@ -213,36 +132,30 @@ TEST(SyntaxPrint, NormalisedForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    Lexed lexed(c.item);
-    Arena arena;
-    Error error;
-    DeriveInput* input = parse_derive_input(lexed.tokens.slice(), arena, error);
-    ASSERT_NE(input, nullptr) << error.messages[0].text;
+    Source source(c.item);
+    const DeriveInput* input = source.item();
+    ASSERT_NE(input, nullptr);
     TokenStream out;
     print(*input, out);
-    EXPECT_EQ(render(out.slice()), normalized(c.printed));
+    EXPECT_EQ(spaced_text(out.slice()), normalized(c.printed));
   }
 }
 
 // An invisible group around a type, as macro_rules hands over `$t:ty`:
 // here the parenthesis of lexed text turned into such a group.
 TEST(SyntaxPrint, InvisibleGroupStaysAGroup) {
-  Lexed lexed("Vec<(u8)>");
-  ASSERT_TRUE(lexed.ok);
-  for (TokenTree& tree : lexed.tokens.trees)
+  Source source("Vec<(u8)>");
+  ASSERT_TRUE(source.ok);
+  for (TokenTree& tree : source.tokens.trees)
     if (tree.kind == TokenKind::Group) tree.delimiter = Delimiter::None;
-  Arena arena;
-  Error error;
-  Type* type = parse_type(lexed.tokens.slice(), arena, error);
-  ASSERT_NE(type, nullptr) << error.messages[0].text;
+  const Type* type = source.type();
+  ASSERT_NE(type, nullptr);
   const auto* path = node_as<TypePath>(type);
   ASSERT_NE(path, nullptr);
   const GenericArg& arg = path->path.segments[0].args.angle->args[0];
   ASSERT_EQ(arg.kind, GenericArgKind::Type);
   EXPECT_EQ(arg.type->kind, TypeKind::Group);
-  TokenStream out;
-  print(*type, out);
-  EXPECT_EQ(compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans), "");
+  EXPECT_EQ(reprint_difference(*type, source), "");
 }
 
 // ------------------------------------------------------------------ errors --
@@ -352,15 +265,11 @@ TEST(SyntaxPredicate, ParsesOnePredicate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    Lexed lexed(c.source);
-    Arena arena;
-    Error error;
-    WherePredicate* predicate = parse_where_predicate(lexed.tokens.slice(), arena, error);
-    ASSERT_NE(predicate, nullptr) << error.messages[0].text;
+    Source source(c.source);
+    const WherePredicate* predicate = source.predicate();
+    ASSERT_NE(predicate, nullptr);
     EXPECT_EQ(predicate->kind, c.kind);
-    TokenStream out;
-    print(*predicate, out);
-    EXPECT_EQ(compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans), "");
+    EXPECT_EQ(reprint_difference(*predicate, source), "");
   }
 }
 
@@ -461,12 +370,9 @@ TEST(SyntaxVisit, MeetsTypePathsAndLifetimesInSourceOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    Lexed lexed(c.type);
-    ASSERT_TRUE(lexed.ok) << lexed.error.message;
-    Arena arena;
-    Error error;
-    Type* type = parse_type(lexed.tokens.slice(), arena, error);
-    ASSERT_NE(type, nullptr) << error.messages[0].text;
+    Source source(c.type);
+    const Type* type = source.type();
+    ASSERT_NE(type, nullptr);
     Recorder recorder;
     recorder.visit_type(*type);
     EXPECT_EQ(joined(recorder.seen), c.seen);
@@ -474,14 +380,11 @@ TEST(SyntaxVisit, MeetsTypePathsAndLifetimesInSourceOrder) {
 }
 
 TEST(SyntaxVisit, DeriveInputReachesGenericsFieldsAndVariants) {
-  Lexed lexed(
+  Source source(
       "enum E<'a, T: Tr<'a> = D, const N: usize = { M }> where 'a: 'b, for<'c> X<'c>: Y"
       "{ A(pub(in m) F), B { b: &'a G = H }, C = I }");
-  ASSERT_TRUE(lexed.ok) << lexed.error.message;
-  Arena arena;
-  Error error;
-  DeriveInput* input = parse_derive_input(lexed.tokens.slice(), arena, error);
-  ASSERT_NE(input, nullptr) << error.messages[0].text;
+  const DeriveInput* input = source.item();
+  ASSERT_NE(input, nullptr);
   Recorder recorder;
   recorder.visit_derive_input(*input);
   EXPECT_EQ(joined(recorder.seen),
@@ -522,29 +425,22 @@ TEST(SyntaxFold, RebuildsEveryNodeAndReachesEveryLifetime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    Lexed lexed(c.type);
-    ASSERT_TRUE(lexed.ok) << lexed.error.message;
-    Arena arena;
-    Error error;
-    Type* type = parse_type(lexed.tokens.slice(), arena, error);
-    ASSERT_NE(type, nullptr) << error.messages[0].text;
+    Source source(c.type);
+    const Type* type = source.type();
+    ASSERT_NE(type, nullptr);
 
-    TokenStream copied;
-    print(*deep_copy(*type, arena), copied);
-    EXPECT_EQ(compare_trees(copied.slice(), lexed.tokens.slice(), lexed.spans), "");
+    EXPECT_EQ(reprint_difference(*deep_copy(*type, source.arena), source), "");
 
-    StaticLifetimes fold(arena);
+    StaticLifetimes fold(source.arena);
     TokenStream folded;
     print(*fold.fold_type(*type), folded);
-    EXPECT_EQ(render(folded.slice()), normalized(c.folded));
+    EXPECT_EQ(spaced_text(folded.slice()), normalized(c.folded));
     const auto call_site_lifetimes = std::count_if(folded.trees.begin(), folded.trees.end(), [](const TokenTree& t) {
       return t.is_punct('\'') && t.span.is_call_site();
     });
     EXPECT_EQ(call_site_lifetimes, c.replaced);
 
-    TokenStream original;
-    print(*type, original);
-    EXPECT_EQ(compare_trees(original.slice(), lexed.tokens.slice(), lexed.spans), "");
+    EXPECT_EQ(reprint_difference(*type, source), "");
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "manual_support.h"
+#include "test_support.h"
 #include "variants/variants.h"
 
 namespace tether {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "derive/visitor.h"
-#include "manual_support.h"
+#include "test_support.h"
 
 namespace tether {
 namespace {

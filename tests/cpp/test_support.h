@@ -1,0 +1,96 @@
+// Helpers shared by the test suites: files and golden files under the test
+// data folder, Rust text lexed (and parsed) with everything its tokens refer
+// to, positions of spans, and token streams written back as Rust text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/parse.h"
+#include "tokens/arena.h"
+#include "tokens/lexer.h"
+#include "tokens/token.h"
+
+namespace tether::testing {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path);
+void write_file(const fs::path& path, std::string_view text);
+
+// A folder under the test data, e.g. `test_data("lexer")`.
+fs::path test_data(std::string_view subdir);
+
+// The NAME.rs files of a test data folder, sorted; a failure if none.
+std::vector<fs::path> golden_inputs(std::string_view subdir);
+
+// Expects `actual` to equal the file `golden`, or rewrites the file with it
+// when TETHER_UPDATE_GOLDEN=1.
+void expect_golden_file(const fs::path& golden, const std::string& actual);
+
+// The same for the NAME.tokens beside a NAME.rs input.
+void expect_golden(const fs::path& input, const std::string& actual);
+
+// Source text lexed; the tokens point into `text` and `arena`, so a Lexed
+// stays where it was made.
+struct Lexed {
+  explicit Lexed(std::string_view source);
+  Lexed(const Lexed&) = delete;
+  Lexed& operator=(const Lexed&) = delete;
+
+  // The canonical dump of the tokens; empty when lexing failed.
+  std::string dump() const;
+
+  std::string text;
+  Arena arena;
+  TokenStream tokens;
+  SourceMap spans;
+  LexError error;
+  bool ok = false;
+};
+
+// Source text that must lex, parsed on demand; a parse that fails is a
+// test failure and gives nullptr.
+struct Source : Lexed {
+  explicit Source(std::string_view source);
+
+  const Type* type();
+  const DeriveInput* item();
+  const WherePredicate* predicate();
+
+  // Column (from 0) at which a span of this source starts; -1 if unknown.
+  int column_of(Span span) const;
+
+ private:
+  template <class Node>
+  const Node* parsed(Node* (*parse)(TokenSlice, Arena&, Error&));
+};
+
+// The first message of an error and where it starts (see position); empty
+// for none.
+std::string first_message(const Error& error);
+std::string first_position(const Error& error, const SourceMap& spans);
+
+// `line:column`.
+std::string position(SourcePos pos);
+
+// Where a span starts as `line:column`; `call` for the call site, `#N` for
+// a handle that `spans` did not make.
+std::string position(Span span, const SourceMap& spans);
+
+// The identifiers of the item's type parameters, in order.
+std::vector<Ident> type_param_names(const DeriveInput& item);
+
+// Tokens separated by single spaces; a joint punctuation character is
+// written directly before the token that follows it (`::`, `'a`, `>>`);
+// a group is its delimiters around its contents, `()` when empty.
+std::string rust_text(TokenSlice trees);
+std::string rust_text(const TokenStream& stream);
+
+// The same with spacing ignored (`>>` and `> >` read the same); only a
+// lifetime's apostrophe stays attached to its name.
+std::string spaced_text(TokenSlice trees);
+
+}  // namespace tether::testing
