@@ -1,0 +1,81 @@
+// The whole expansion on arbitrary text. Whatever lexes expands to either
+// compile-error tokens or an impl, and either one, written out as Rust text,
+// lexes again to the same tokens: the derive never writes a stream that the
+// compiler could not have read from source.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "derive/derive.h"
+#include "fuzz_support.h"
+#include "tokens/lexer.h"
+
+using namespace tether;
+
+namespace {
+
+bool starts_with_words(TokenSlice out, std::initializer_list<std::string_view> words) {
+  uint32_t i = 0;
+  for (std::string_view word : words) {
+    if (i >= out.size) return false;
+    const TokenTree& tree = out[i++];
+    if (word.size() == 1 && !std::isalnum(static_cast<unsigned char>(word[0]))) {
+      if (!tree.is_punct(word[0])) return false;
+    } else if (!tree.is_ident(word)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_compile_error(TokenSlice out) {
+  return starts_with_words(out, {":", ":", "core", ":", ":", "compile_error", "!"});
+}
+
+// Every top-level run is `::core::compile_error!{"text"}`.
+bool all_compile_errors(TokenSlice out) {
+  for (uint32_t i = 0; i < out.size;) {
+    if (!is_compile_error({out.data + i, out.size - i})) return false;
+    i += 7;
+    if (i >= out.size || out[i].kind != TokenKind::Group || out[i].delimiter != Delimiter::Brace) return false;
+    if (out[i].descendants != 1 || out[i + 1].kind != TokenKind::Literal) return false;
+    i = out[i].next(i);
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view source(reinterpret_cast<const char*>(data), size);
+  Arena arena;
+  TokenStream tokens;
+  SourceMap spans;
+  LexError lex_error;
+  if (!lex(source, arena, tokens, spans, lex_error)) return 0;
+
+  TokenStream output;
+  tetherable_derive(tokens.slice(), arena, output);
+  TokenSlice out = output.slice();
+  if (out.empty()) fuzz::fail("empty expansion", std::string(source));
+  if (is_compile_error(out)) {
+    if (!all_compile_errors(out)) fuzz::fail("malformed compile error", fuzz::render(out));
+  } else if (!starts_with_words(out, {"unsafe", "impl"})) {
+    fuzz::fail("expansion is neither an impl nor a compile error", fuzz::render(out));
+  }
+
+  std::string text = fuzz::render(out);
+  Arena relex_arena;
+  TokenStream relexed;
+  SourceMap relexed_spans;
+  if (!lex(text, relex_arena, relexed, relexed_spans, lex_error)) {
+    fuzz::fail("expansion does not lex again", text + "\n" + lex_error.message);
+  }
+  std::string expected = fuzz::canonical(out);
+  std::string actual = fuzz::canonical(relexed.slice());
+  if (expected != actual) fuzz::fail("expansion lexes again to other tokens", text + "\n--- written\n" + expected + "--- read\n" + actual);
+  return 0;
+}
