@@ -9,17 +9,27 @@ namespace tether {
 
 namespace {
 
-constexpr std::array<std::string_view, 40> kReserved = {
-    "as",    "break", "const",  "continue", "crate",  "else",   "enum",     "extern", "false",   "fn",
-    "for",   "if",    "impl",   "in",       "let",    "loop",   "match",    "mod",    "move",    "mut",
-    "pub",   "ref",   "return", "self",     "Self",   "static", "struct",   "super",  "trait",   "true",
-    "type",  "unsafe", "use",   "where",    "while",  "async",  "await",    "dyn",    "abstract", "become"};
-constexpr std::array<std::string_view, 10> kReservedMore = {
-    "box", "do", "final", "macro", "override", "priv", "typeof", "unsized", "virtual", "yield"};
+// Reserved words of the 2021 edition, grouped by length so a lookup compares
+// against a handful of words at most.
+constexpr std::string_view kReservedByLength[][14] = {
+    {},
+    {},
+    {"as", "do", "fn", "if", "in"},
+    {"box", "dyn", "for", "let", "mod", "mut", "pub", "ref", "try", "use"},
+    {"Self", "else", "enum", "impl", "loop", "move", "priv", "self", "true", "type"},
+    {"async", "await", "break", "const", "crate", "false", "final", "macro", "match", "super", "trait", "where", "while", "yield"},
+    {"become", "extern", "return", "static", "struct", "typeof", "unsafe"},
+    {"unsized", "virtual"},
+    {"abstract", "continue", "override"},
+};
 
 bool is_reserved(std::string_view text) {
-  return std::find(kReserved.begin(), kReserved.end(), text) != kReserved.end() ||
-         std::find(kReservedMore.begin(), kReservedMore.end(), text) != kReservedMore.end() || text == "try";
+  if (text.size() >= std::size(kReservedByLength)) return false;
+  for (std::string_view word : kReservedByLength[text.size()]) {
+    if (word.empty()) break;
+    if (word == text) return true;
+  }
+  return false;
 }
 
 }  // namespace

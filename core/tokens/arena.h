@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +17,7 @@ namespace tether {
 class Arena {
  public:
   Arena() = default;
+  ~Arena();
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -44,7 +44,7 @@ class Arena {
   size_t bytes_used() const { return used_; }
 
  private:
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<char*> chunks_;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   size_t next_chunk_ = 4096;
