@@ -4,6 +4,8 @@
 #   scripts/test.sh              C++ tests, the corpus round trip and Rust tests
 #   scripts/test.sh --cpp        C++ tests only
 #   scripts/test.sh --sanitize   C++ tests under AddressSanitizer and UBSan (clang)
+#   scripts/test.sh --sanitize-rust  Rust tests with the plug-in's core built that way,
+#                                loaded by a rustc that runs under ASan (scripts/asan-rustc.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,8 +31,15 @@ case "$mode" in
     CXX=clang++ run_cpp build-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
       -DTETHER_SANITIZE=address,undefined
     ;;
+  --sanitize-rust)
+    scripts/asan-rustc.sh build-asan/rustc-asan
+    RUSTC="$PWD/build-asan/rustc-asan" CXX=clang++ \
+      CXXFLAGS='-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all' \
+      ASAN_OPTIONS=detect_leaks=0 CARGO_TARGET_DIR=build-asan/cargo \
+      cargo test --offline --workspace -j "$jobs"
+    ;;
   *)
-    echo "usage: scripts/test.sh [--cpp|--sanitize]" >&2
+    echo "usage: scripts/test.sh [--cpp|--sanitize|--sanitize-rust]" >&2
     exit 2
     ;;
 esac
