@@ -11,7 +11,10 @@ use std::sync::atomic::{AtomicUsize, Ordering};
 use std::sync::Mutex;
 use std::thread;
 
-const OPT_LEVEL: &str = "-O2";
+// -Og: measured as fast to compile as -O0 and within 20% of -O2 at run time
+// (see BENCHMARKS.md); a clean build is paid far more often than the
+// difference in expansion time adds up to.
+const OPT_LEVEL: &str = "-Og";
 const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
 const LIBRARY: &str = "tether_core";
 
@@ -55,11 +58,13 @@ fn main() {
         .and_then(|n| n.parse().ok())
         .unwrap_or(1)
         .max(1);
+    let units = unity_units(&sources, jobs, &object_dir);
+    let units: Vec<&PathBuf> = units.iter().collect();
     let objects = compile_all(
         &compiler.program,
         &flags,
-        &core,
-        &sources,
+        &object_dir,
+        &units,
         &object_dir,
         jobs,
     );
@@ -183,6 +188,36 @@ fn cpp_files(root: &Path) -> Vec<PathBuf> {
     }
     files.sort();
     files
+}
+
+/// Groups the sources into one translation unit per job, balanced by size:
+/// the standard headers every source includes are then read once per job
+/// instead of once per source, which is most of a clean build's time.
+fn unity_units(sources: &[&PathBuf], jobs: usize, out: &Path) -> Vec<PathBuf> {
+    let count = jobs.clamp(1, sources.len().max(1));
+    let mut by_size: Vec<(u64, &PathBuf)> = sources
+        .iter()
+        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), *s))
+        .collect();
+    by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
+    let mut units: Vec<(u64, String)> = vec![(0, String::new()); count];
+    for (size, source) in by_size {
+        let lightest = units.iter_mut().min_by_key(|u| u.0).expect("at least one unit");
+        lightest.0 += size;
+        lightest.1 += &format!("#include \"{}\"\n", source.display());
+    }
+    units
+        .iter()
+        .enumerate()
+        .map(|(i, (_, text))| {
+            let path = out.join(format!("unit{i}.cpp"));
+            if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
+                fs::write(&path, text)
+                    .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+            }
+            path
+        })
+        .collect()
 }
 
 /// Compiles the sources on up to `jobs` threads; returns the objects in source order.
