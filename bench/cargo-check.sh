@@ -51,6 +51,45 @@ pub fn tetherable_derive(_input: TokenStream) -> TokenStream {
 }
 EOF
 
+# The template derive: the expander's impls of one item of each kind, with
+# the item's name substituted.
+make_template_derive() {
+  local dir=$work/template sample=$work/template-sample.rs
+  mkdir -p "$dir/src"
+  items 2 >"$sample"
+  sed 's/^name = "tether-passthrough"/name = "tether-template"/' "$work/passthrough/Cargo.toml" >"$dir/Cargo.toml"
+  {
+    echo 'extern crate proc_macro;'
+    echo 'use proc_macro::{TokenStream, TokenTree};'
+    echo 'const WITH_LIFETIME: &str = r##"'
+    "$expander" --all "$sample" | awk '/on `Record0`/ { on = 1; next } /on `Entry1`/ { on = 0 } on' |
+      sed 's/\bRecord0\b/NAME/g'
+    echo '"##;'
+    echo 'const WITHOUT_LIFETIME: &str = r##"'
+    "$expander" --all "$sample" | awk '/on `Entry1`/ { on = 1; next } on' | sed 's/\bEntry1\b/NAME/g'
+    echo '"##;'
+    cat <<'RUST'
+#[proc_macro_derive(Tetherable, attributes(tether))]
+pub fn tetherable_derive(input: TokenStream) -> TokenStream {
+    let mut after_struct = false;
+    let mut name = String::new();
+    for tree in input {
+        if let TokenTree::Ident(ident) = tree {
+            let text = ident.to_string();
+            if after_struct {
+                name = text;
+                break;
+            }
+            after_struct = text == "struct";
+        }
+    }
+    let template = if name.starts_with("Record") { WITH_LIFETIME } else { WITHOUT_LIFETIME };
+    template.replace("NAME", &name).parse().unwrap()
+}
+RUST
+  } >"$dir/src/lib.rs"
+}
+
 # N items: even ones with a lifetime parameter, odd ones without.
 items() {
   local n=$1
@@ -134,17 +173,22 @@ time_check() {
   printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((repeat + 1) / 2))p"
 }
 
-echo "cores: $(nproc); $(rustc --version)"
-printf '%7s %9s %9s %9s %9s %11s %11s %11s\n' N derive_s written_s pass_s share_s share_us expand_us check_us
+make_template_derive
+echo "cores: $(nproc); $(rustc --version); median of $repeat runs"
+echo "times in s; per-item costs in us: share = derive - pass-through,"
+echo "over_template = derive - template, expand = derive - written out,"
+echo "check = written out - pass-through"
+printf '%6s %8s %8s %8s %8s %8s %13s %8s %8s\n' N derive template written pass share_us over_template expand check
 for n in "${sizes[@]}"; do
   make_crate "items-ours-$n" "$root" tether-derive "$n"
+  make_crate "items-template-$n" "$work/template" tether-template "$n"
   make_crate "items-pass-$n" "$work/passthrough" tether-passthrough "$n"
   make_written_out "items-ours-$n" "items-written-$n"
   ours=$(time_check "items-ours-$n")
+  template=$(time_check "items-template-$n")
   written=$(time_check "items-written-$n")
   pass=$(time_check "items-pass-$n")
-  share=$(echo "$ours - $pass" | bc)
   per_us() { echo "scale=1; ($1) * 1000000 / $n" | bc; }
-  printf '%7d %9.3f %9.3f %9.3f %9.3f %11.1f %11.1f %11.1f\n' "$n" "$ours" "$written" "$pass" "$share" \
-    "$(per_us "$share")" "$(per_us "$ours - $written")" "$(per_us "$written - $pass")"
+  printf '%6d %8.3f %8.3f %8.3f %8.3f %8.1f %13.1f %8.1f %8.1f\n' "$n" "$ours" "$template" "$written" "$pass" \
+    "$(per_us "$ours - $pass")" "$(per_us "$ours - $template")" "$(per_us "$ours - $written")" "$(per_us "$written - $pass")"
 done

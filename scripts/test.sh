@@ -5,7 +5,8 @@
 #   scripts/test.sh --cpp        C++ tests only
 #   scripts/test.sh --sanitize   C++ tests under AddressSanitizer and UBSan (clang)
 #   scripts/test.sh --sanitize-rust  Rust tests with the plug-in's core built that way,
-#                                loaded by a rustc that runs under ASan (scripts/asan-rustc.sh)
+#                                loaded by a rustc that runs under ASan (scripts/asan-rustc.sh);
+#                                doctests are left out, rustdoc cannot load that plug-in
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +37,7 @@ case "$mode" in
     RUSTC="$PWD/build-asan/rustc-asan" CXX=clang++ \
       CXXFLAGS='-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all' \
       ASAN_OPTIONS=detect_leaks=0 CARGO_TARGET_DIR=build-asan/cargo \
-      cargo test --offline --workspace -j "$jobs"
+      cargo test --offline --workspace --tests -j "$jobs"
     ;;
   *)
     echo "usage: scripts/test.sh [--cpp|--sanitize|--sanitize-rust]" >&2
