@@ -1,5 +1,7 @@
 #include "derive/derive.h"
 
+#include <algorithm>
+
 #include "derive/prepare.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
@@ -20,14 +22,12 @@ Span generics_span(const Generics& generics) {
 
 void one_lifetime_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& out) {
   if (!selects_manual_covariance(input.attrs)) return covariant_impl(params, out);
-  TokenStream impl;
+  const size_t start = out.trees.size();
   Error error;
-  if (manual_covariance_impl(input, params, arena, impl, error)) {
-    out.append(impl.slice());
-  } else {
-    if (error.empty()) error = Error::at(input.ident.span, "derive(Tetherable) cannot prove covariance manually");
-    append_compile_error(error, arena, out);
-  }
+  if (manual_covariance_impl(input, params, arena, out, error)) return;
+  out.trees.resize(start);
+  if (error.empty()) error = Error::at(input.ident.span, "derive(Tetherable) cannot prove covariance manually");
+  append_compile_error(error, arena, out);
 }
 
 }  // namespace
@@ -43,7 +43,15 @@ void tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream&
   }
 }
 
+// Room for the fixed text of an impl and, for items of ordinary size, the
+// names and types it repeats; a longer output grows as usual.
+constexpr size_t kOutputBase = 256;
+constexpr size_t kOutputPerInputTree = 4;
+constexpr size_t kInputTreesReservedFor = 4096;
+
 void tetherable_derive(TokenSlice input, Arena& arena, TokenStream& output) {
+  const size_t input_trees = std::min<size_t>(input.size, kInputTreesReservedFor);
+  output.trees.reserve(output.trees.size() + kOutputBase + kOutputPerInputTree * input_trees);
   Error error;
   const DeriveInput* item = parse_derive_input(input, arena, error);
   if (item == nullptr) {

@@ -22,7 +22,8 @@ WherePredicate* parse_kept(const TokenStream& tokens, Arena& arena, Error& error
 
 WherePredicate* field_bound(const Type& at_static, const Type& output, Arena& arena, Error& error) {
   TokenStream tokens;
-  TokenBuilder(tokens).quote("$0 : tether::Tetherable<'a, Output = $1 >", {piece(at_static), piece(output)});
+  tokens.trees.reserve(32);
+  TokenBuilder(tokens).quote<"$0 : tether::Tetherable<'a, Output = $1 >">({piece(at_static), piece(output)});
   return parse_kept(tokens, arena, error);
 }
 
@@ -42,7 +43,7 @@ bool owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
   }
   TokenBuilder b(out);
   if (mentions_anything(mentions)) {
-    b.quote("< $0 as tether::Tetherable<'a>>::transform_owned($1)", {piece(*at_static), piece(binding)});
+    b.quote<"< $0 as tether::Tetherable<'a>>::transform_owned($1)">({piece(*at_static), piece(binding)});
   } else {
     b.append(piece(binding));
   }
@@ -54,8 +55,8 @@ void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena
   if (!mentions_anything(check_type_for_parameters(type, names))) return;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);
   const Type* at_a = replace_lifetime(type, custom_lt("'a"), arena);
-  TokenBuilder(out).quote("let _: & $0 = & < $1 as tether::Tetherable<'a>>::transform($2);",
-                          {piece(*at_a), piece(*at_static), piece(binding.ident)});
+  TokenBuilder(out).quote<"let _: & $0 = & < $1 as tether::Tetherable<'a>>::transform($2);">(
+      {piece(*at_a), piece(*at_static), piece(binding.ident)});
 }
 
 }  // namespace tether

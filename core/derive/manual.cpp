@@ -15,6 +15,9 @@ namespace tether {
 
 namespace {
 
+// Room for the arms of a small item, so they do not grow a tree at a time.
+constexpr size_t kArmsReserve = 256;
+
 struct Walks {
   TokenStream owned_arms;
   TokenStream borrowed_arms;
@@ -57,16 +60,18 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
 
   const ParamNameSet names(params.names);
   Walks walks;
+  walks.owned_arms.trees.reserve(kArmsReserve);
+  walks.borrowed_arms.trees.reserve(kArmsReserve);
   if (!walk_fields(variants, names, arena, walks, error)) return false;
 
   one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
   output_type_item(params, out);
-  TokenBuilder(out).quote(
+  TokenBuilder(out).quote<
       "#[inline] fn transform(&'a self) -> &'a Self::Output {"
       "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
       "}"
-      "#[inline] fn transform_owned(self) -> Self::Output { match self { $1 } }",
+      "#[inline] fn transform_owned(self) -> Self::Output { match self { $1 } }">(
       {piece(walks.borrowed_arms), piece(walks.owned_arms)});
   shared_make_and_transform_mut(params, out);
   out.close_group(body);

@@ -23,8 +23,9 @@ TypeParam without_default(const TypeParam& param) {
 // points into those tokens, so they are kept in the arena.
 WherePredicate* static_bound(const Ident& name, Arena& arena, Error& error) {
   TokenStream written;
+  written.trees.reserve(4);
   written.push(TokenTree::ident(name.text, name.span, name.raw));
-  TokenBuilder(written).quote(": 'static");
+  TokenBuilder(written).quote<": 'static">();
   TokenTree* kept = arena.make_array<TokenTree>(written.size());
   std::copy(written.trees.begin(), written.trees.end(), kept);
   return parse_where_predicate({kept, written.size()}, arena, error);

@@ -14,7 +14,7 @@ Ident callback_param(const PreparedParams& params) { return Ident{params.callbac
 
 void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
   const Ident f = callback_param(params);
-  TokenBuilder(out).quote(
+  TokenBuilder(out).quote<
       "unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 < $2 > where $3 Self: Sized {"
       "  type Output = Self;"
       "  #[inline] fn transform(&self) -> &Self::Output { self }"
@@ -22,37 +22,35 @@ void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
       "  #[inline] unsafe fn make(this: Self::Output) -> Self { this }"
       "  #[inline] fn transform_mut< $4 >(&'a mut self, f: $4 )"
       "  where $4: 'static + for<'b> FnOnce(&'b mut Self::Output) { f(self) }"
-      "}",
-      {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds),
-       piece(f)});
+      "}">({separated(params.decls), piece(params.name), separated(params.names),
+             terminated(params.static_bounds), piece(f)});
 }
 
 void one_lifetime_impl_head(const PreparedParams& params, const std::vector<WherePredicate*>& field_bounds,
                             TokenStream& out) {
-  TokenBuilder(out).quote(
-      "unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4",
+  TokenBuilder(out).quote<"unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4">(
       {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds),
        terminated(field_bounds)});
 }
 
 void output_type_item(const PreparedParams& params, TokenStream& out) {
-  TokenBuilder(out).quote("type Output = $0 <'a, $1 >;", {piece(params.name), separated(params.names)});
+  TokenBuilder(out).quote<"type Output = $0 <'a, $1 >;">({piece(params.name), separated(params.names)});
 }
 
 void covariant_impl(const PreparedParams& params, TokenStream& out) {
   one_lifetime_impl_head(params, {}, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
   output_type_item(params, out);
-  TokenBuilder(out).quote(
+  TokenBuilder(out).quote<
       "#[inline] fn transform(&'a self) -> &'a Self::Output { self }"
-      "#[inline] fn transform_owned(self) -> Self::Output { self }");
+      "#[inline] fn transform_owned(self) -> Self::Output { self }">();
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
 }
 
 void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& out) {
   const Ident f = callback_param(params);
-  TokenBuilder(out).quote(
+  TokenBuilder(out).quote<
       "#[inline] unsafe fn make(this: Self::Output) -> Self {"
       "  use core::{mem, ptr};"
       "  debug_assert!(mem::size_of::<Self::Output>() == mem::size_of::<Self>());"
@@ -64,8 +62,7 @@ void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& ou
       "#[inline] fn transform_mut< $0 >(&'a mut self, f: $0 )"
       "where $0: 'static + for<'b> FnOnce(&'b mut Self::Output) {"
       "  unsafe { f(core::mem::transmute::<&'a mut Self, &'a mut Self::Output>(self)) }"
-      "}",
-      {piece(f)});
+      "}">({piece(f)});
 }
 
 }  // namespace tether
