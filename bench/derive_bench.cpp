@@ -10,6 +10,9 @@
 
 #include <cstdlib>
 #include <new>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string>
 #include <string_view>
 #include <vector>
@@ -350,4 +353,20 @@ BENCHMARK(BM_Scale_LexFields)->RangeMultiplier(4)->Range(64, 65536)->Complexity(
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// glibc hands freed memory back to the system once more than 128 KB is free
+// at the top of the heap, so an expansion whose peak passes that pays for
+// fresh pages on every call; rustc's allocator keeps its memory. The
+// benchmark keeps it too, unless TETHER_BENCH_TRIM is set.
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  if (std::getenv("TETHER_BENCH_TRIM") == nullptr) {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 25);
+  }
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
