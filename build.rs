@@ -17,6 +17,9 @@ use std::thread;
 const OPT_LEVEL: &str = "-Og";
 const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
 const LIBRARY: &str = "tether_core";
+/// The lexer and the token dump serve the command-line expander: inside the
+/// compiler, rustc hands the plug-in its tokens ready-made.
+const SOURCE_TEXT_ONLY: [&str; 4] = ["lexer.cpp", "dump.cpp", "unicode.cpp", "unicode_tables.cpp"];
 
 fn main() {
     let manifest_dir = PathBuf::from(
@@ -34,7 +37,7 @@ fn main() {
     }
     let sources: Vec<&PathBuf> = files
         .iter()
-        .filter(|f| f.extension().is_some_and(|e| e == "cpp"))
+        .filter(|f| f.extension().is_some_and(|e| e == "cpp") && !only_for_source_text(f))
         .collect();
 
     let compiler = find_compiler(&env);
@@ -190,14 +193,14 @@ fn cpp_files(root: &Path) -> Vec<PathBuf> {
     files
 }
 
-/// Groups the sources into one translation unit per job, balanced by size:
-/// the standard headers every source includes are then read once per job
-/// instead of once per source, which is most of a clean build's time.
+/// Groups the sources into one translation unit per job, balanced by their
+/// cost: the standard headers every source includes are then read once per
+/// job instead of once per source, which is most of a clean build's time.
 fn unity_units(sources: &[&PathBuf], jobs: usize, out: &Path) -> Vec<PathBuf> {
     let count = jobs.clamp(1, sources.len().max(1));
     let mut by_size: Vec<(u64, &PathBuf)> = sources
         .iter()
-        .map(|s| (fs::metadata(s).map(|m| m.len()).unwrap_or(0), *s))
+        .map(|s| (compile_cost(s), *s))
         .collect();
     by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
     let mut units: Vec<(u64, String)> = vec![(0, String::new()); count];
@@ -218,6 +221,21 @@ fn unity_units(sources: &[&PathBuf], jobs: usize, out: &Path) -> Vec<PathBuf> {
             path
         })
         .collect()
+}
+
+fn only_for_source_text(source: &Path) -> bool {
+    source.parent().is_some_and(|dir| dir.ends_with("tokens"))
+        && source
+            .file_name()
+            .is_some_and(|name| SOURCE_TEXT_ONLY.iter().any(|n| name == *n))
+}
+
+/// A file's share of compile time, estimated by its parentheses (calls,
+/// declarations, conditions): a large data table costs little to compile.
+fn compile_cost(source: &Path) -> u64 {
+    fs::read(source)
+        .map(|text| text.iter().filter(|&&b| b == b'(').count() as u64)
+        .unwrap_or(0)
 }
 
 /// Compiles the sources on up to `jobs` threads; returns the objects in source order.
