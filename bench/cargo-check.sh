@@ -11,7 +11,8 @@
 # (written out - pass-through). Dependencies are built first, not timed.
 #   bench/cargo-check.sh              N = 100, 1000, 10000
 #   bench/cargo-check.sh 500 5000     other sizes
-# REPEAT (3) runs of each; the median is reported. Work tree: build-bench/.
+# REPEAT (3) runs of each; the fastest is reported (this machine is shared, so
+# slower runs measure the neighbours). Work tree: build-bench/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -160,7 +161,7 @@ make_written_out() {
 
 now() { date +%s.%N; }
 
-# Median wall time of REPEAT `cargo check` runs of the crate, in seconds.
+# Fastest wall time of REPEAT `cargo check` runs of the crate, in seconds.
 time_check() {
   local dir=$work/$1 times=() start
   (cd "$dir" && cargo check --offline -q 2>&1) >/dev/null || { (cd "$dir" && cargo check --offline); exit 1; }
@@ -170,11 +171,11 @@ time_check() {
     (cd "$dir" && cargo check --offline -q)
     times+=("$(echo "$(now) - $start" | bc)")
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((repeat + 1) / 2))p"
+  printf "%s\n" "${times[@]}" | sort -n | head -n 1
 }
 
 make_template_derive
-echo "cores: $(nproc); $(rustc --version); median of $repeat runs"
+echo "cores: $(nproc); $(rustc --version); best of $repeat runs"
 echo "times in s; per-item costs in us: share = derive - pass-through,"
 echo "over_template = derive - template, expand = derive - written out,"
 echo "check = written out - pass-through"
