@@ -96,13 +96,13 @@ bool VariantList::build(const DeriveInput& input, Arena& arena, VariantList& out
   return false;
 }
 
-void VariantList::set_binding_styles(const std::function<BindingStyle(const Binding&)>& style_of) {
+void VariantList::set_binding_styles(FunctionRef<BindingStyle(const Binding&)> style_of) {
   for (VariantEntry& entry : entries_) {
     for (Binding& binding : entry.bindings) binding.style = style_of(binding);
   }
 }
 
-void VariantList::variant_arms(const VariantCallback& body, TokenStream& out) const {
+void VariantList::variant_arms(VariantCallback body, TokenStream& out) const {
   for (const VariantEntry& entry : entries_) {
     variant_pattern(entry, out);
     fat_arrow(out);
@@ -112,7 +112,7 @@ void VariantList::variant_arms(const VariantCallback& body, TokenStream& out) co
   }
 }
 
-void VariantList::binding_arms(const BindingCallback& body, TokenStream& out) const {
+void VariantList::binding_arms(BindingCallback body, TokenStream& out) const {
   for (const VariantEntry& entry : entries_) {
     variant_pattern(entry, out);
     fat_arrow(out);
@@ -139,7 +139,7 @@ void binding_pattern(const Binding& binding, TokenStream& out) {
   print(binding.ident, out);
 }
 
-void construction(const VariantEntry& entry, const FieldCallback& value_of, TokenStream& out) {
+void construction(const VariantEntry& entry, FieldCallback value_of, TokenStream& out) {
   entry_path(entry, out);
   field_list(entry, [&](const Field& field, uint32_t i) { value_of(field, i, out); }, out);
 }

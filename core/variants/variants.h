@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
+#include "tokens/function_ref.h"
 
 namespace tether {
 
@@ -30,9 +30,9 @@ struct VariantEntry {
   std::vector<Binding> bindings;  // one per field, none for a unit shape
 };
 
-using VariantCallback = std::function<void(const VariantEntry&, TokenStream&)>;
-using BindingCallback = std::function<void(const Binding&, TokenStream&)>;
-using FieldCallback = std::function<void(const Field&, uint32_t index, TokenStream&)>;
+using VariantCallback = FunctionRef<void(const VariantEntry&, TokenStream&)>;
+using BindingCallback = FunctionRef<void(const Binding&, TokenStream&)>;
+using FieldCallback = FunctionRef<void(const Field&, uint32_t index, TokenStream&)>;
 
 class VariantList {
  public:
@@ -42,12 +42,12 @@ class VariantList {
 
   const std::vector<VariantEntry>& entries() const { return entries_; }
 
-  void set_binding_styles(const std::function<BindingStyle(const Binding&)>& style_of);
+  void set_binding_styles(FunctionRef<BindingStyle(const Binding&)> style_of);
 
   // `Pattern => { variant body }` for every entry.
-  void variant_arms(const VariantCallback& body, TokenStream& out) const;
+  void variant_arms(VariantCallback body, TokenStream& out) const;
   // `Pattern => { { binding body } ... }` for every entry.
-  void binding_arms(const BindingCallback& body, TokenStream& out) const;
+  void binding_arms(BindingCallback body, TokenStream& out) const;
 
  private:
   std::vector<VariantEntry> entries_;
@@ -58,6 +58,6 @@ void variant_pattern(const VariantEntry& entry, TokenStream& out);
 // The binding's style (`ref`, `ref mut`, `mut` or nothing) and identifier.
 void binding_pattern(const Binding& binding, TokenStream& out);
 // `E::A(value, ..)`, `S { a: value, .. }`, `S`, each value from `value_of`.
-void construction(const VariantEntry& entry, const FieldCallback& value_of, TokenStream& out);
+void construction(const VariantEntry& entry, FieldCallback value_of, TokenStream& out);
 
 }  // namespace tether
