@@ -112,7 +112,7 @@ class Parser {
   WherePredicate* where_predicate();
   BoundLifetimes* bound_lifetimes();
   // Bounds separated by `+`, a trailing `+` kept; stops before `,` `>` `{`
-  // `=` `;` or the end. `allow_plus` false parses exactly one bound.
+  // `=` `;` or the end.
   bool bounds(Punctuated<TypeParamBound*>& out, bool allow_precise_capture);
   TypeParamBound* bound(bool allow_precise_capture);
   bool lifetime_bounds(Punctuated<Lifetime>& out);

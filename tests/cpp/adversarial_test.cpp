@@ -19,6 +19,7 @@
 #include "../fuzz/fuzz_support.h"
 #include "abi/tether_abi.h"
 #include "derive/derive.h"
+#include "abi_buffer.h"
 #include "test_support.h"
 
 namespace tether {
@@ -70,36 +71,6 @@ std::string compile_error_text(TokenSlice out) {
   return std::string(out[8].text);
 }
 
-// The lexed tokens laid out as the bridge lays them out for the C ABI.
-struct AbiBuffer {
-  std::vector<tether_token> tokens;
-  std::string text;
-
-  explicit AbiBuffer(const TokenStream& stream) {
-    tokens.reserve(stream.size());
-    for (const TokenTree& tree : stream.trees) {
-      tether_token token{};
-      token.kind = static_cast<uint8_t>(tree.kind);
-      token.span = tree.span.bits;
-      token.source = TETHER_NO_SOURCE;
-      if (tree.kind == TokenKind::Ident || tree.kind == TokenKind::Literal) {
-        token.flags = tree.raw ? TETHER_FLAG_RAW : 0;
-        token.text_offset = static_cast<uint32_t>(text.size());
-        token.text_len = static_cast<uint32_t>(tree.text.size());
-        text += tree.text;
-      } else if (tree.kind == TokenKind::Punct) {
-        token.punct = static_cast<uint8_t>(tree.punct);
-        token.flags = tree.spacing == Spacing::Joint ? TETHER_FLAG_JOINT : 0;
-      } else {
-        token.delimiter = static_cast<uint8_t>(tree.delimiter);
-        token.open_span = tree.open.bits;
-        token.close_span = tree.close.bits;
-        token.descendants = tree.descendants;
-      }
-      tokens.push_back(token);
-    }
-  }
-};
 
 // Runs the derive on `source` directly and through the ABI; checks that
 // both agree and that an impl, written out as Rust, lexes back to itself.
@@ -125,8 +96,7 @@ Expansion expand(std::string_view source) {
   }
 
   AbiBuffer buffer(lexed.tokens);
-  tether_input input{TETHER_ABI_VERSION, buffer.tokens.data(), buffer.tokens.size(), buffer.text.data(),
-                     buffer.text.size()};
+  const tether_input input = buffer.input();
   tether_output output;
   tether_expand(&input, &output);
   EXPECT_EQ(output.status, TETHER_OK) << std::string(output.text, output.text_len);
