@@ -18,13 +18,13 @@ const Ident* single_identifier(const TypePath& node) {
 }  // namespace
 
 ParamNameSet::ParamNameSet(const std::vector<Ident>& names) {
-  keys_.reserve(names.size());
-  for (const Ident& name : names) keys_.push_back(Key{name.text, name.raw});
-  std::sort(keys_.begin(), keys_.end());
+  names_.reserve(names.size());
+  for (const Ident& name : names) names_.push_back(name.text);
+  std::sort(names_.begin(), names_.end());
 }
 
 bool ParamNameSet::contains(const Ident& ident) const {
-  return std::binary_search(keys_.begin(), keys_.end(), Key{ident.text, ident.raw});
+  return std::binary_search(names_.begin(), names_.end(), ident.text);
 }
 
 void TypeVisitor::visit_type_path(const TypePath& node) {

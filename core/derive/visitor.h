@@ -11,8 +11,8 @@
 
 namespace tether {
 
-// The item's type-parameter identifiers, compared by their written form
-// (text and raw flag); spans play no part.
+// The item's type-parameter identifiers, compared by text: `r#T` and `T`
+// name the same parameter; spans play no part.
 class ParamNameSet {
  public:
   ParamNameSet() = default;
@@ -21,12 +21,7 @@ class ParamNameSet {
   bool contains(const Ident& ident) const;
 
  private:
-  struct Key {
-    std::string_view text;
-    bool raw = false;
-    friend auto operator<=>(const Key&, const Key&) = default;
-  };
-  std::vector<Key> keys_;  // sorted
+  std::vector<std::string_view> names_;  // sorted
 };
 
 class TypeVisitor : public Visit {

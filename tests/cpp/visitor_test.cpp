@@ -23,6 +23,7 @@ const DetectCase kDetectCases[] = {
     {"T", true, false},
     {"U", false, false},
     {"V", true, false},
+    {"r#T", true, false},
     {"Vec<Option<T>>", true, false},
     {"Vec<U>", false, false},
     {"(T, T, T)", true, false},
