@@ -17,9 +17,10 @@ use std::thread;
 const OPT_LEVEL: &str = "-Og";
 const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
 const LIBRARY: &str = "tether_core";
-/// The lexer and the token dump serve the command-line expander: inside the
-/// compiler, rustc hands the plug-in its tokens ready-made.
-const SOURCE_TEXT_ONLY: [&str; 4] = ["lexer.cpp", "dump.cpp", "unicode.cpp", "unicode_tables.cpp"];
+/// core/source reads Rust text (lexer, token dump, Unicode tables) for the
+/// command-line expander: inside the compiler, rustc hands the plug-in its
+/// tokens ready-made, so the plug-in is built without that folder.
+const SOURCE_TEXT_FOLDER: &str = "source";
 
 fn main() {
     let manifest_dir = PathBuf::from(
@@ -31,13 +32,13 @@ fn main() {
 
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-changed={}", core.display());
-    let files = cpp_files(&core);
+    let files = cpp_files(&core, &core.join(SOURCE_TEXT_FOLDER));
     for file in &files {
         println!("cargo:rerun-if-changed={}", file.display());
     }
     let sources: Vec<&PathBuf> = files
         .iter()
-        .filter(|f| f.extension().is_some_and(|e| e == "cpp") && !only_for_source_text(f))
+        .filter(|f| f.extension().is_some_and(|e| e == "cpp"))
         .collect();
 
     let compiler = find_compiler(&env);
@@ -173,8 +174,8 @@ fn runs(program: &str) -> bool {
         .is_ok_and(|o| o.status.success())
 }
 
-/// Every .cpp and .h file under `root`, in a stable order.
-fn cpp_files(root: &Path) -> Vec<PathBuf> {
+/// Every .cpp and .h file under `root` but outside `skip`, in a stable order.
+fn cpp_files(root: &Path, skip: &Path) -> Vec<PathBuf> {
     let mut files = Vec::new();
     let mut dirs = vec![root.to_path_buf()];
     while let Some(dir) = dirs.pop() {
@@ -183,7 +184,9 @@ fn cpp_files(root: &Path) -> Vec<PathBuf> {
         for entry in entries.flatten() {
             let path = entry.path();
             if path.is_dir() {
-                dirs.push(path);
+                if path != skip {
+                    dirs.push(path);
+                }
             } else if path.extension().is_some_and(|e| e == "cpp" || e == "h") {
                 files.push(path);
             }
@@ -221,13 +224,6 @@ fn unity_units(sources: &[&PathBuf], jobs: usize, out: &Path) -> Vec<PathBuf> {
             path
         })
         .collect()
-}
-
-fn only_for_source_text(source: &Path) -> bool {
-    source.parent().is_some_and(|dir| dir.ends_with("tokens"))
-        && source
-            .file_name()
-            .is_some_and(|name| SOURCE_TEXT_ONLY.iter().any(|n| name == *n))
 }
 
 /// A file's share of compile time, estimated by its parentheses (calls,

@@ -22,7 +22,7 @@
 #include "derive/derive.h"
 #include "syntax/parse.h"
 #include "tokens/arena.h"
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "source.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
-#include "tokens/dump.h"
-#include "tokens/lexer.h"
+#include "source/dump.h"
+#include "source/lexer.h"
 
 namespace tether::cli {
 

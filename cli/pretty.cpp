@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "tokens/dump.h"
+#include "source/dump.h"
 
 namespace tether::cli {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tokens/unicode.h"
+#include "source/unicode.h"
 
 namespace tether::cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 
 namespace tether::cli {
 

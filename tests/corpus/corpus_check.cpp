@@ -26,8 +26,8 @@
 
 #include "syntax/parse.h"
 #include "syntax/print.h"
-#include "tokens/dump.h"
-#include "tokens/lexer.h"
+#include "source/dump.h"
+#include "source/lexer.h"
 
 namespace {
 

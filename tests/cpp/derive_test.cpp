@@ -7,7 +7,7 @@
 
 #include "derive/derive.h"
 #include "test_support.h"
-#include "tokens/dump.h"
+#include "source/dump.h"
 
 namespace tether {
 namespace {

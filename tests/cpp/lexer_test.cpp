@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "test_support.h"
-#include "tokens/dump.h"
-#include "tokens/lexer.h"
+#include "source/dump.h"
+#include "source/lexer.h"
 
 namespace tether {
 namespace {

@@ -8,7 +8,7 @@
 #include "derive/field_proofs.h"
 #include "syntax/print.h"
 #include "test_support.h"
-#include "tokens/dump.h"
+#include "source/dump.h"
 #include "variants/variants.h"
 
 namespace tether {

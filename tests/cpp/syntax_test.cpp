@@ -14,8 +14,8 @@
 #include "syntax/print.h"
 #include "syntax/visit.h"
 #include "test_support.h"
-#include "tokens/dump.h"
-#include "tokens/lexer.h"
+#include "source/dump.h"
+#include "source/lexer.h"
 
 namespace tether {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tokens/dump.h"
+#include "source/dump.h"
 
 namespace tether::testing {
 

@@ -10,7 +10,7 @@
 
 #include "syntax/parse.h"
 #include "tokens/arena.h"
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 #include "tokens/token.h"
 
 namespace tether::testing {

@@ -13,7 +13,7 @@
 
 #include "abi/tether_abi.h"
 #include "fuzz_support.h"
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 
 using namespace tether;
 

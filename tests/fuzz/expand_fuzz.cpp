@@ -11,7 +11,7 @@
 
 #include "derive/derive.h"
 #include "fuzz_support.h"
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 
 using namespace tether;
 

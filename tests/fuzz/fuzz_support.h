@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tokens/dump.h"
+#include "source/dump.h"
 #include "tokens/token.h"
 
 namespace tether::fuzz {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tokens/dump.h"
-#include "tokens/lexer.h"
+#include "source/dump.h"
+#include "source/lexer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view source(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 
 using namespace tether;
 

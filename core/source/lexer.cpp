@@ -1,9 +1,9 @@
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 
 #include <cstring>
 
-#include "tokens/dump.h"
-#include "tokens/unicode.h"
+#include "source/dump.h"
+#include "source/unicode.h"
 
 namespace tether {
 

@@ -1,9 +1,9 @@
-#include "tokens/dump.h"
+#include "source/dump.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "tokens/unicode.h"
+#include "source/unicode.h"
 
 namespace tether {
 namespace {

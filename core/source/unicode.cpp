@@ -1,9 +1,9 @@
-#include "tokens/unicode.h"
+#include "source/unicode.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "tokens/unicode_tables.h"
+#include "source/unicode_tables.h"
 
 namespace tether::unicode {
 namespace {

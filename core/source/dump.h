@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tokens/lexer.h"
+#include "source/lexer.h"
 #include "tokens/token.h"
 
 namespace tether {
