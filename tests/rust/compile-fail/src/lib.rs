@@ -169,7 +169,7 @@ fn write_workspace(root: &Path, workspace: &Path, cases: &[Case]) {
             members.join(", ")
         ),
     );
-    let tether = root.join("tests/rust/tether");
+    let tether = root.join("runtime");
     for case in cases {
         let dir = workspace.join(&case.name);
         let manifest = format!(

@@ -1,0 +1,185 @@
+//! The [`Tetherable`] trait: a value whose type has one lifetime parameter,
+//! re-typed between the type at `'static` and the same type at a caller's
+//! shorter lifetime `'a`.
+//!
+//! A type such as `Parsed<'x>` that borrows its data can be stored as
+//! `Parsed<'static>` next to the buffer that it borrows from (the buffer kept
+//! alive and unmoved by its owner), and handed out as `Parsed<'a>` for a
+//! borrow `'a` of that owner, so that no caller sees the false `'static`. The
+//! trait is that re-typing, one method per way of holding the value.
+//!
+//! Implement it with `#[derive(Tetherable)]`, which this crate re-exports
+//! (feature `derive`, on by default), so that one `use` brings both:
+//!
+//! ```
+//! use tether::Tetherable;
+//!
+//! #[derive(Tetherable)]
+//! struct Parsed<'x> {
+//!     name: &'x str,
+//!     parts: Vec<&'x str>,
+//! }
+//!
+//! let stored: Parsed<'static> = Parsed { name: "a", parts: vec!["b", "c"] };
+//! let view: &Parsed<'_> = stored.transform();
+//! assert_eq!(view.parts, ["b", "c"]);
+//! ```
+//!
+//! The crate implements the trait for the standard types that fields are
+//! commonly made of; each impl's documentation says why it is sound, and the
+//! trait's documentation why some types have none.
+//!
+//! # Features
+//!
+//! - `derive` (default): re-exports `#[derive(Tetherable)]`.
+//! - `std` (default): impls for the types of `std` that `core` and `alloc` do
+//!   not have: the hash collections, paths, OS strings, times. Without it the
+//!   crate is `no_std` and needs only `alloc`.
+
+#![no_std]
+
+extern crate alloc;
+#[cfg(feature = "std")]
+extern crate std;
+
+#[cfg(feature = "derive")]
+pub use tether_derive::Tetherable;
+
+mod impls;
+
+/// A type that can be re-typed from itself, at `'static`, to `Output`, the
+/// same type at the shorter lifetime `'a`.
+///
+/// Every method hands back its argument unchanged, only under the type at
+/// the other lifetime. `#[derive(Tetherable)]` writes the impl; the crate
+/// implements it for the standard types that fields are made of.
+///
+/// # Safety
+///
+/// An impl promises that:
+///
+/// - `Output` is `Self` with its lifetime replaced by `'a`, and nothing else
+///   changed: `Self` is the type at `'static`, so the two types have the same
+///   layout and the same trait impls;
+/// - that lifetime is covariant in `Self`: a value at `'static` may be used
+///   where the value at `'a` is expected, so `Self` converted to `Output` is
+///   what the compiler would allow if it could see the two as one type at
+///   two lifetimes. A type whose lifetime is invariant (through `Cell`,
+///   `&mut`, a function argument, ...) must not implement the trait;
+/// - each method only re-types its argument: `transform` returns `self`,
+///   `transform_owned` returns the same value, `make` returns `from`, and
+///   `transform_mut` calls `f` once with `self`.
+///
+/// Some types deliberately have no impl:
+///
+/// - `Cell`, `RefCell`, `UnsafeCell`, `Mutex` and the other types with
+///   interior mutability are invariant in what they hold: through a view at
+///   `'a`, a value borrowing for just `'a` could be stored where the owner
+///   still reads it at `'static`.
+/// - `&mut T`: it is invariant in `T`, so the one impl that is sound would
+///   keep `T` at `'static` and could not convert a field such as
+///   `&'x mut Node<'x>`; an item that holds a `&mut` is checked by the
+///   compiler in the derive's covariant form instead.
+/// - Raw pointers: their type states no lifetime of the data they point to,
+///   so no impl can promise that it lives for `'a`; `*mut T` is invariant.
+/// - `fn` pointers: argument types are contravariant; shortening a lifetime
+///   there would let a function written for `'static` data receive shorter
+///   borrows.
+/// - Trait objects: the type behind `dyn Trait` is unknown, so its variance
+///   cannot be checked, and `dyn Trait<'x>` is invariant in `'x`.
+///
+/// ```
+/// use tether::Tetherable;
+///
+/// fn implements<T: for<'a> Tetherable<'a>>() {}
+/// implements::<Vec<&'static str>>();
+/// ```
+///
+/// ```compile_fail
+/// # use std::cell::Cell;
+/// # use tether::Tetherable;
+/// # fn implements<T: for<'a> Tetherable<'a>>() {}
+/// implements::<Cell<&'static str>>(); // invariant: no impl
+/// ```
+pub unsafe trait Tetherable<'a>: 'static {
+    /// `Self` with its lifetime shortened to `'a`.
+    type Output: 'a;
+
+    /// Views a stored value at the caller's lifetime.
+    ///
+    /// ```
+    /// use tether::Tetherable;
+    ///
+    /// #[derive(Tetherable)]
+    /// struct Words<'x>(Vec<&'x str>);
+    ///
+    /// let stored = Words(vec!["one", "two"]);
+    /// let view: &Words<'_> = stored.transform();
+    /// assert!(std::ptr::eq(view as *const Words<'_> as *const u8, &stored as *const Words as *const u8));
+    /// ```
+    fn transform(&'a self) -> &'a Self::Output;
+
+    /// Moves a stored value into the type at the caller's lifetime, where it
+    /// may take borrows that do not live for `'static`.
+    ///
+    /// ```
+    /// use tether::Tetherable;
+    ///
+    /// #[derive(Tetherable)]
+    /// struct Words<'x>(Vec<&'x str>);
+    ///
+    /// let local = String::from("local");
+    /// let mut words = Words(vec!["static"]).transform_owned();
+    /// words.0.push(&local);
+    /// assert_eq!(words.0, ["static", "local"]);
+    /// ```
+    fn transform_owned(self) -> Self::Output;
+
+    /// Moves a value at `'a` back into the type at `'static`; the inverse of
+    /// `transform_owned`.
+    ///
+    /// # Safety
+    ///
+    /// Everything that `from` borrows must stay alive and unchanged for as
+    /// long as the result, or anything made from it, is used: the result
+    /// claims `'static`, and the compiler no longer checks its borrows. Most
+    /// often the borrowed data is owned next to the result and dropped after
+    /// it.
+    ///
+    /// ```
+    /// use tether::Tetherable;
+    ///
+    /// #[derive(Tetherable)]
+    /// struct Words<'x>(Vec<&'x str>);
+    ///
+    /// let text: Box<str> = "a b".into();
+    /// let borrowed = Words(text.split(' ').collect());
+    /// // SAFETY: `stored` is dropped before `text`, and `text` is not changed.
+    /// let stored: Words<'static> = unsafe { Words::make(borrowed) };
+    /// assert_eq!(stored.0, ["a", "b"]);
+    /// drop(stored);
+    /// drop(text);
+    /// ```
+    unsafe fn make(from: Self::Output) -> Self;
+
+    /// Lets `f` change a stored value through its type at the caller's
+    /// lifetime.
+    ///
+    /// `f` must be `'static`: it captures nothing that borrows for less than
+    /// `'static`, so whatever it stores into the value was already valid at
+    /// `'static`, and the stored value stays valid at its own type.
+    ///
+    /// ```
+    /// use tether::Tetherable;
+    ///
+    /// #[derive(Tetherable)]
+    /// struct Words<'x>(Vec<&'x str>);
+    ///
+    /// let mut stored = Words(vec!["b", "a"]);
+    /// stored.transform_mut(|words| words.0.sort());
+    /// assert_eq!(stored.0, ["a", "b"]);
+    /// ```
+    fn transform_mut<F>(&'a mut self, f: F)
+    where
+        F: 'static + for<'b> FnOnce(&'b mut Self::Output);
+}
