@@ -1,47 +1,9 @@
 //! `#[derive(Tetherable)]`: writes the `unsafe impl` of `tether::Tetherable<'a>`
-//! for a struct, enum or union, so that a value of a type with one lifetime
-//! parameter can be re-typed between the type at `'static` and the same type
-//! at a caller's lifetime `'a`. The trait comes from the `tether` runtime
-//! crate, which must be in scope as `tether` where the derive is used.
+//! for a struct, enum or union. See [`macro@Tetherable`] for what it writes and
+//! its limits.
 //!
-//! The derive writes one of three impls:
-//!
-//! - **No lifetime parameter.** `Output` is `Self` and every method hands its
-//!   argument on unchanged.
-//!
-//! - **One lifetime parameter.** A covariant impl: `Output` is the type at
-//!   `'a`, and `transform` and `transform_owned` return `self` unchanged, so
-//!   the compiler itself checks that the lifetime is covariant. If the derived
-//!   impl fails to compile with lifetime errors, the lifetime is not covariant
-//!   and the trait is not safe to implement for the type.
-//!
-//!   ```text
-//!   #[derive(Tetherable)]
-//!   struct Parsed<'x> {
-//!       name: &'x str,
-//!       parts: Vec<&'x str>,
-//!   }
-//!   ```
-//!
-//! - **One lifetime parameter and `#[tether(prove_covariance_manually)]`.**
-//!   For fields whose types are containers generic over the item's type
-//!   parameters, where the compiler cannot establish the covariance on its
-//!   own. The impl converts the value field by field, through each field
-//!   type's own `Tetherable` impl, and adds a bound for every field whose type
-//!   mentions a type parameter. Unions are refused in this mode.
-//!
-//!   ```text
-//!   #[derive(Tetherable)]
-//!   #[tether(prove_covariance_manually)]
-//!   struct Tree<'x, T: 'static> {
-//!       leaves: Vec<T>,
-//!       label: Option<&'x T>,
-//!   }
-//!   ```
-//!
-//! Every type parameter `T` of the item is required to be `'static`. An item
-//! with two or more lifetime parameters is refused with the compile error
-//! "derive(Tetherable) cannot have multiple lifetime parameters".
+//! Use it through the `tether` crate, which holds the trait and re-exports
+//! this derive, so that `use tether::Tetherable;` brings both.
 //!
 //! The expansion is done by a C++ core that this crate compiles with the
 //! system's C++ compiler (`CXX`, `CXXFLAGS`, `CXXSTDLIB` and `AR` are honoured).
@@ -54,6 +16,127 @@ mod rebuild;
 
 use proc_macro::TokenStream;
 
+/// Implements `tether::Tetherable<'a>` for a struct, enum or union with at
+/// most one lifetime parameter, so that a value of the type at `'static` can
+/// be re-typed to the type at a caller's lifetime `'a`.
+///
+/// The generated code names the trait as `tether::Tetherable`: depend on the
+/// `tether` crate, whose `derive` feature (on by default) re-exports this
+/// derive beside the trait.
+///
+/// # The three forms
+///
+/// **No lifetime parameter.** `Output` is `Self` and every method hands its
+/// argument on unchanged.
+///
+/// ```
+/// use tether::Tetherable;
+///
+/// #[derive(Tetherable, Debug, PartialEq)]
+/// struct Config<T> {
+///     name: String,
+///     value: T,
+/// }
+///
+/// fn output_is_self<T: for<'a> Tetherable<'a, Output = T>>() {}
+/// output_is_self::<Config<u8>>();
+/// ```
+///
+/// **One lifetime parameter.** A covariant impl: `Output` is the type at
+/// `'a`, and `transform` and `transform_owned` return `self` unchanged, so
+/// the compiler itself checks that the lifetime is covariant.
+///
+/// ```
+/// use tether::Tetherable;
+///
+/// #[derive(Tetherable)]
+/// struct Parsed<'x> {
+///     name: &'x str,
+///     parts: Vec<&'x str>,
+/// }
+///
+/// let stored: Parsed<'static> = Parsed { name: "n", parts: vec!["a"] };
+/// let local = String::from("local");
+/// let mut view = stored.transform_owned();
+/// view.parts.push(&local);
+/// assert_eq!(view.parts, ["a", "local"]);
+/// ```
+///
+/// If the derived impl fails to compile with lifetime errors, the lifetime is
+/// not covariant (it sits in a `Cell`, behind a `&mut`, in a function
+/// argument, ...) and the trait must not be implemented for the type:
+///
+/// ```compile_fail
+/// use tether::Tetherable;
+///
+/// #[derive(Tetherable)]
+/// struct Slot<'x> {
+///     target: &'x mut &'x str, // invariant in 'x: lifetime may not live long enough
+/// }
+/// ```
+///
+/// **One lifetime parameter and `#[tether(prove_covariance_manually)]`.** For
+/// fields whose types are containers generic over the item's type
+/// parameters, where the compiler cannot see the covariance on its own. The
+/// impl converts the value field by field, through each field type's own
+/// `Tetherable` impl (the `tether` crate has them for the standard types),
+/// and adds a bound for every field whose type mentions a type parameter.
+/// Unions are refused in this form.
+///
+/// ```
+/// use tether::Tetherable;
+///
+/// #[derive(Tetherable)]
+/// #[tether(prove_covariance_manually)]
+/// struct Tree<'x, T> {
+///     leaves: Vec<T>,
+///     label: Option<&'x T>,
+/// }
+///
+/// let tree = Tree { leaves: vec![1u8, 2], label: None }.transform_owned();
+/// let two = 2u8;
+/// let tree = Tree { label: Some(&two), ..tree };
+/// assert_eq!(tree.label, Some(&2));
+/// ```
+///
+/// A field type without an impl is reported at the field:
+///
+/// ```compile_fail,E0277
+/// use std::cell::Cell;
+/// use tether::Tetherable;
+///
+/// #[derive(Tetherable)]
+/// #[tether(prove_covariance_manually)]
+/// struct Shared<'x> {
+///     cell: Cell<&'x u8>, // the trait bound `Cell<&'static u8>: Tetherable<'a>` is not satisfied
+/// }
+/// ```
+///
+/// Every type parameter must be `'static`: the impl requires `T: 'static`
+/// for each. An item with two or more lifetime parameters is refused with
+/// "derive(Tetherable) cannot have multiple lifetime parameters":
+///
+/// ```compile_fail
+/// use tether::Tetherable;
+///
+/// #[derive(Tetherable)]
+/// struct Pair<'x, 'y>(&'x str, &'y str);
+/// ```
+///
+/// # Known limits
+///
+/// - The item's `where` clause is not copied into the impl. Move its bounds
+///   inline, into the generic parameter list: `struct S<T: Clone>` rather
+///   than `struct S<T> where T: Clone`.
+/// - Const parameters are left out of the impl, which then does not compile.
+///   Wrap the array or value in a type without the const parameter, or write
+///   the impl by hand.
+/// - A bound that names the item's lifetime, such as `T: 'x`, is copied as
+///   written into an impl where `'x` is not declared, and fails. Drop it:
+///   `T: 'static` is required anyway.
+/// - The generated code uses the relative paths `core::` and `tether::`. A
+///   local module named `core` or `tether`, or `#![no_implicit_prelude]`,
+///   breaks them; rename the module, or keep the derived item outside it.
 #[proc_macro_derive(Tetherable, attributes(tether))]
 pub fn tetherable_derive(input: TokenStream) -> TokenStream {
     let flat = flatten::flatten(input);
