@@ -12,6 +12,9 @@
 //! `target/compile-fail/`, and the distinct errors that rustc reports for each
 //! case (message, line and column of the primary span) must be exactly the
 //! expected ones. Run with `cargo test --offline -p tether-compile-fail`.
+//!
+//! The crate also builds the README's example as a user's crate of its own
+//! (`tests/readme.rs`).
 
 pub mod json;
 
@@ -83,20 +86,15 @@ fn read_case(path: &Path) -> Case {
 
 /// Builds every case in one cargo invocation; returns the distinct errors of each.
 pub fn build_cases(root: &Path, cases: &[Case]) -> BTreeMap<String, BTreeSet<Diagnostic>> {
-    let base = root.join("target/compile-fail");
-    let workspace = base.join("cases");
+    let workspace = root.join("target/compile-fail/cases");
     write_workspace(root, &workspace, cases);
-    let cargo = std::env::var("CARGO").unwrap_or_else(|_| "cargo".into());
-    let output = Command::new(cargo)
+    let output = nested_cargo(root, &workspace)
         .args([
             "build",
             "--offline",
             "--keep-going",
             "--message-format=json",
         ])
-        .current_dir(&workspace)
-        .env("CARGO_TARGET_DIR", base.join("target"))
-        .env_remove("CARGO_BUILD_TARGET_DIR")
         .output()
         .expect("cargo runs");
     let stdout = String::from_utf8_lossy(&output.stdout);
@@ -127,6 +125,18 @@ pub fn build_cases(root: &Path, cases: &[Case]) -> BTreeMap<String, BTreeSet<Dia
         );
     }
     reported
+}
+
+/// A cargo command run in `dir`, building into one target directory shared
+/// by every crate that the tests build this way, so that the plug-in is
+/// compiled once for all of them.
+pub fn nested_cargo(root: &Path, dir: &Path) -> Command {
+    let mut command = Command::new(std::env::var("CARGO").unwrap_or_else(|_| "cargo".into()));
+    command
+        .current_dir(dir)
+        .env("CARGO_TARGET_DIR", root.join("target/compile-fail/target"))
+        .env_remove("CARGO_BUILD_TARGET_DIR");
+    command
 }
 
 /// The message and primary position of a rustc error; None for anything else.
@@ -195,7 +205,7 @@ fn write_workspace(root: &Path, workspace: &Path, cases: &[Case]) {
     }
 }
 
-fn write_if_changed(path: &Path, contents: &str) {
+pub fn write_if_changed(path: &Path, contents: &str) {
     if fs::read_to_string(path).is_ok_and(|old| old == contents) {
         return;
     }
