@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tether-expand [--all] [--tokens | --rustfmt] FILE\n"
-    "       tether-expand --reprint FILE\n";
+    "       tether-expand --reprint FILE\n"
+    "       tether-expand --version\n";
 
 constexpr const char* kHelp =
     "Expands #[derive(Tetherable)] outside the compiler. FILE may be `-` for standard input.\n"
@@ -31,7 +32,8 @@ constexpr const char* kHelp =
     "  --all FILE      the impls for every item in FILE that derives Tetherable\n"
     "  --tokens        print the impl as a token dump instead of Rust\n"
     "  --rustfmt       format the Rust with rustfmt when it is on PATH\n"
-    "  --reprint FILE  parse the item in FILE and print it again as a token dump\n";
+    "  --reprint FILE  parse the item in FILE and print it again as a token dump\n"
+    "  --version       print the version\n";
 
 struct Options {
   bool reprint = false;
@@ -39,6 +41,7 @@ struct Options {
   bool tokens = false;
   bool rustfmt = false;
   bool help = false;
+  bool version = false;
   std::string path;
 };
 
@@ -62,6 +65,8 @@ int parse_options(int argc, char** argv, Options& options) {
       options.rustfmt = true;
     } else if (arg == "-h" || arg == "--help") {
       options.help = true;
+    } else if (arg == "-V" || arg == "--version") {
+      options.version = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage_error("unknown option `" + std::string(arg) + "`");
     } else if (have_path) {
@@ -71,7 +76,7 @@ int parse_options(int argc, char** argv, Options& options) {
       have_path = true;
     }
   }
-  if (options.help) return 0;
+  if (options.help || options.version) return 0;
   if (!have_path) return usage_error("no FILE given");
   if (options.reprint && (options.all || options.tokens || options.rustfmt)) {
     return usage_error("--reprint takes no other option");
@@ -222,6 +227,10 @@ int run(int argc, char** argv) {
   if (options.help) {
     std::fputs(kUsage, stdout);
     std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs("tether-expand " TETHER_VERSION "\n", stdout);
     return 0;
   }
   Lexed lexed;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the C++ suites (ctest) and the
 # end-to-end Rust tests through rustc (cargo test).
+# Run as root on Debian, it first installs the packages it needs
+# (scripts/install-deps.sh); a suite that cannot be built is an error.
 #   scripts/test.sh              C++ tests, the corpus round trip and Rust tests
+#                                (with the documentation's examples)
 #   scripts/test.sh --cpp        C++ tests only
 #   scripts/test.sh --sanitize   C++ tests under AddressSanitizer and UBSan (clang)
 #   scripts/test.sh --sanitize-rust  Rust tests with the plug-in's core built that way,
@@ -15,10 +18,15 @@ mode=${1:-all}
 
 run_cpp() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DTETHER_WERROR=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DTETHER_WERROR=ON -DTETHER_REQUIRE_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
 }
+
+case "$mode" in
+  all|--cpp) scripts/install-deps.sh test ;;
+  --sanitize|--sanitize-rust) scripts/install-deps.sh ci ;;
+esac
 
 case "$mode" in
   all|--cpp)

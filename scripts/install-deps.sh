@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a set of the project's commands needs,
+# when run as root and any of them is missing; otherwise only checks.
+#   scripts/install-deps.sh demo   the expander: CMake, Ninja, a C++ compiler
+#   scripts/install-deps.sh test   also GoogleTest and GoogleMock for the C++ suites
+#   scripts/install-deps.sh ci     also clang with its sanitizer runtimes, and
+#                                  Google Benchmark
+# rustc and cargo are not Debian's (theirs is too old for the derive): they
+# come from rustup. The corpus round trip installs its own packages
+# (tests/corpus/packages.txt).
+set -euo pipefail
+
+demo=(cmake ninja-build g++ binutils)
+test=("${demo[@]}" libgtest-dev libgmock-dev)
+ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev)
+
+case "${1:-}" in
+  demo) packages=("${demo[@]}") ;;
+  test) packages=("${test[@]}") ;;
+  ci) packages=("${ci[@]}") ;;
+  *)
+    echo "usage: scripts/install-deps.sh demo|test|ci" >&2
+    exit 2
+    ;;
+esac
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "install-deps: not a Debian system; make sure these are installed: ${packages[*]}" >&2
+  exit 0
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  # Not fatal: they may come from elsewhere; the build says what it lacks.
+  echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+  echo "install-deps: run as root to install them: scripts/install-deps.sh $1" >&2
+  exit 0
+fi
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq "${missing[@]}" >/dev/null
