@@ -12,7 +12,9 @@ use tether_compile_fail::{nested_cargo, repository_root, write_if_changed};
 
 /// The text of the first fenced block of `language` after `from` in `text`.
 fn block<'t>(text: &'t str, from: &str, language: &str) -> &'t str {
-    let start = text.find(from).unwrap_or_else(|| panic!("README has no `{from}`"));
+    let start = text
+        .find(from)
+        .unwrap_or_else(|| panic!("README has no `{from}`"));
     let fence = format!("```{language}\n");
     let rest = &text[start..];
     let open = rest
@@ -24,7 +26,9 @@ fn block<'t>(text: &'t str, from: &str, language: &str) -> &'t str {
 
 /// The first `quoted` text after `from` in `text`.
 fn quoted<'t>(text: &'t str, from: &str) -> &'t str {
-    let start = text.find(from).unwrap_or_else(|| panic!("README has no `{from}`"));
+    let start = text
+        .find(from)
+        .unwrap_or_else(|| panic!("README has no `{from}`"));
     let rest = &text[start + from.len()..];
     let open = rest.find('`').expect("an opening backtick") + 1;
     &rest[open..open + rest[open..].find('`').expect("a closing backtick")]
@@ -51,8 +55,14 @@ fn readme_example_builds_and_runs_as_a_users_crate() {
         std::os::unix::fs::symlink(&root, &clone).expect("the clone can be linked");
     }
     let app = base.join("hello-tether");
-    write_if_changed(&app.join("Cargo.toml"), block(&readme, "## Using it", "toml"));
-    write_if_changed(&app.join("src/main.rs"), block(&readme, "## Using it", "rust"));
+    write_if_changed(
+        &app.join("Cargo.toml"),
+        block(&readme, "## Using it", "toml"),
+    );
+    write_if_changed(
+        &app.join("src/main.rs"),
+        block(&readme, "## Using it", "rust"),
+    );
 
     let output = nested_cargo(&root, &app)
         .args(["run", "--offline", "--quiet"])

@@ -52,7 +52,10 @@ where
 
     let view = value.transform();
     assert!(
-        ptr::eq(view as *const _ as *const u8, &value as *const T as *const u8),
+        ptr::eq(
+            view as *const _ as *const u8,
+            &value as *const T as *const u8
+        ),
         "{case}: transform must return the value itself"
     );
     assert_eq!(format!("{view:?}"), text, "{case}: transform");
@@ -67,10 +70,18 @@ where
     let seen = Rc::new(RefCell::new(None));
     let sink = Rc::clone(&seen);
     back.transform_mut(move |out| *sink.borrow_mut() = Some(format!("{out:?}")));
-    assert_eq!(seen.borrow().as_deref(), Some(&*text), "{case}: transform_mut");
+    assert_eq!(
+        seen.borrow().as_deref(),
+        Some(&*text),
+        "{case}: transform_mut"
+    );
 
     drop(back);
-    assert_eq!(drops() - before, tracked, "{case}: each tracked value dropped once");
+    assert_eq!(
+        drops() - before,
+        tracked,
+        "{case}: each tracked value dropped once"
+    );
 }
 
 /// One case per line: a name, a field type at the lifetime `'x`, a value of
@@ -152,7 +163,11 @@ fn outputs_take_the_callers_lifetime() {
     }
 
     let local = String::from("local");
-    let mut index = Index { by_name: HashMap::new(), order: vec![None] }.transform_owned();
+    let mut index = Index {
+        by_name: HashMap::new(),
+        order: vec![None],
+    }
+    .transform_owned();
     index.by_name.insert(&local, Tracked(1));
     let value = Tracked(2);
     index.order.push(Some(&value));
