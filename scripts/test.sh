@@ -34,6 +34,8 @@ case "$mode" in
     if [ "$mode" = all ]; then
       tests/corpus/run.sh build
       cargo test --offline --workspace -j "$jobs"
+      # The runtime crate without std, as a no_std user builds it.
+      cargo build --offline -p tether --no-default-features -j "$jobs"
     fi
     ;;
   --sanitize)
