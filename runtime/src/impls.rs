@@ -163,11 +163,11 @@ retyped! {
     ['a, T: Tetherable<'a>] Box<T> => Box<T::Output>;
     /// Sound: an owning pointer, covariant in `T`; the length is kept.
     ['a, T: Tetherable<'a>] Box<[T]> => Box<[T::Output]>;
-    /// Sound: shared and read-only, covariant in `T`; other handles keep their own type.
+    /// Sound: covariant in `T`; it lends `&mut` access only while it is the one handle.
     ['a, T: Tetherable<'a>] Rc<T> => Rc<T::Output>;
     /// Sound: as for `Rc<T>`; the length is kept.
     ['a, T: Tetherable<'a>] Rc<[T]> => Rc<[T::Output]>;
-    /// Sound: shared and read-only, covariant in `T`; other handles keep their own type.
+    /// Sound: covariant in `T`; it lends `&mut` access only while it is the one handle.
     ['a, T: Tetherable<'a>] Arc<T> => Arc<T::Output>;
     /// Sound: as for `Arc<T>`; the length is kept.
     ['a, T: Tetherable<'a>] Arc<[T]> => Arc<[T::Output]>;

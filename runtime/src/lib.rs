@@ -85,8 +85,10 @@ mod impls;
 /// - `fn` pointers: argument types are contravariant; shortening a lifetime
 ///   there would let a function written for `'static` data receive shorter
 ///   borrows.
-/// - Trait objects: the type behind `dyn Trait` is unknown, so its variance
-///   cannot be checked, and `dyn Trait<'x>` is invariant in `'x`.
+/// - Trait objects such as `Box<dyn Trait>`: the type behind `dyn Trait` is
+///   unknown, so its variance cannot be checked, and `dyn Trait<'x>` is
+///   invariant in `'x`. A `&'static dyn Trait` does convert: the impl for
+///   `&'static T` leaves the object as it is.
 ///
 /// ```
 /// use tether::Tetherable;
