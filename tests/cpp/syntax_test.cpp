@@ -1,6 +1,7 @@
 // The syntax kit's item, generics, type and path families: golden files
-// (NAME.rs parsed and printed must dump as NAME.tokens and give back the
-// lexed tokens; fail_NAME.rs must fail, dumped as its compile error), parser
+// (NAME.rs parsed and printed must give back the lexed tokens, spacing
+// excepted, and read as the golden text NAME.out, which holds the printed
+// spacing; fail_NAME.rs must fail, its compile error as NAME.out), parser
 // messages with their positions, the nesting limit, printing rules, and the
 // reach of the read-only and rewriting traversals.
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include "syntax/print.h"
 #include "syntax/visit.h"
 #include "test_support.h"
-#include "source/dump.h"
 #include "source/lexer.h"
 
 namespace tether {
@@ -57,6 +57,46 @@ std::string reprint_difference(const Node& node, const Lexed& lexed) {
   return compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans);
 }
 
+// The byte offset of a position (column counted in characters) in `text`.
+size_t offset_of(std::string_view text, SourcePos pos) {
+  size_t at = 0;
+  for (uint32_t line = 1; line < pos.line && at < text.size(); ++line) at = text.find('\n', at) + 1;
+  for (uint32_t column = 0; column < pos.column && at < text.size(); ++column) {
+    do ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+  }
+  return std::min(at, text.size());
+}
+
+// What the source holds at a token's position: its own text, or for the
+// tokens a doc comment becomes, the comment.
+bool holds_own_text(std::string_view at, const TokenTree& tree) {
+  if (at.starts_with("//") || at.starts_with("/*")) return true;
+  switch (tree.kind) {
+    case TokenKind::Ident:
+      if (at.starts_with('\'')) at.remove_prefix(1);
+      if (tree.raw && at.starts_with("r#")) at.remove_prefix(2);
+      return at.starts_with(tree.text);
+    case TokenKind::Literal: return at.starts_with(tree.text);
+    case TokenKind::Punct: return at.starts_with(tree.punct);
+    case TokenKind::Group:
+      return tree.delimiter != Delimiter::None && at.starts_with("([{"[static_cast<int>(tree.delimiter)]);
+  }
+  return false;
+}
+
+// Empty when every token of `printed` starts where the source holds its
+// text, else the first that does not.
+std::string misplaced_token(TokenSlice printed, const Lexed& lexed) {
+  for (const TokenTree& tree : printed) {
+    const SourceRange* range = lexed.spans.find(tree.span);
+    if (range != nullptr && holds_own_text(std::string_view(lexed.text).substr(offset_of(lexed.text, range->start)), tree))
+      continue;
+    return "`" + spaced_text({&tree, 1}) + "` at " + position(tree.span, lexed.spans);
+  }
+  return {};
+}
+
 // ------------------------------------------------------------ golden files --
 
 TEST(SyntaxGolden, PrintsEveryInputBack) {
@@ -77,8 +117,12 @@ TEST(SyntaxGolden, PrintsEveryInputBack) {
       ASSERT_NE(item, nullptr) << error.messages[0].text << " at " << position(error.messages[0].start, lexed.spans);
       print(*item, out);
       EXPECT_EQ(compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans), "");
+      EXPECT_EQ(misplaced_token(out.slice(), lexed), "");
     }
-    testing::expect_golden(input, dump_tokens(out.slice(), lexed.spans));
+    // Every span of a printed item is the lexed one, checked above; the
+    // golden text shows the printer's spacing.
+    const auto marks = expect_failure ? testing::SpanMarks::InputSpans : testing::SpanMarks::None;
+    testing::expect_golden(input, testing::golden_text(out.slice(), lexed.spans, marks));
   }
 }
 
