@@ -15,6 +15,7 @@
 #include "syntax/print.h"
 #include "syntax/visit.h"
 #include "test_support.h"
+#include "traversal_agreement.h"
 #include "source/lexer.h"
 
 namespace tether {
@@ -127,34 +128,51 @@ TEST(SyntaxGolden, PrintsEveryInputBack) {
 }
 
 // Item shapes that the golden files do not hold; each prints back as lexed.
+const char* const kRoundTripItems[] = {
+    "struct Unit;",
+    "struct Unit<T> where T: Copy;",
+    "struct Tuple<T>(T) where T: Copy, ;",
+    "struct Empty {}",
+    "struct EmptyTuple();",
+    "struct union { union: u8 }",
+    "union r#Raw<'a> { r#type: &'a u8 }",
+    "pub(crate) enum E<#[a] 'a: 'a, #[b] T: ?Sized, #[c] const N: u8 = { 1 }> { A = N as isize }",
+    "struct S(crate::A, pub (A), pub(crate) ::b, pub(in self::m) [u8; 1]);",
+    "struct S { unsafe f: u8, r#unsafe: u8 }",
+    "struct S<'a, T: Trait<'a, A, Out = B>>(T) where for<'b> T: Fn(&'b A) -> &'b B + 'a;",
+    "struct S(Box<dyn ~const Tr + async Fn() + ?Sized>, Box<dyn const Tr>);",
+    "struct S(Box<(Tr) + (for<'b> Fn(&'b u8)) + ('a)>, Box<'a + Tr>);",
+    "struct S(Box<Trait +>, impl Tr + 'a + use<'a, T, Self>);",
+    "struct S(<Self as Tr>::A, <[u8]>::B, self::A, super::B, Self, ::C);",
+    "struct S(extern \"C\" fn(#[a] ...), fn(u8, _: u8, named: u8,) -> (), unsafe fn(x: ...,));",
+    "struct S(Option<<T as It<>>::Item>, A<B<C<D>>>, A<B<C<D> >>);",
+    "struct S<T = u8, const N: usize = 3, const M: usize = N, const B: bool = false>;",
+    "struct S<T: Tr<'a + Send>, U: Tr<A<B> = C, D<'a>: E, F<'a> = 1>>;",
+};
+
 TEST(SyntaxPrint, ItemsRoundTrip) {
-  const char* const items[] = {
-      "struct Unit;",
-      "struct Unit<T> where T: Copy;",
-      "struct Tuple<T>(T) where T: Copy, ;",
-      "struct Empty {}",
-      "struct EmptyTuple();",
-      "struct union { union: u8 }",
-      "union r#Raw<'a> { r#type: &'a u8 }",
-      "pub(crate) enum E<#[a] 'a: 'a, #[b] T: ?Sized, #[c] const N: u8 = { 1 }> { A = N as isize }",
-      "struct S(crate::A, pub (A), pub(crate) ::b, pub(in self::m) [u8; 1]);",
-      "struct S { unsafe f: u8, r#unsafe: u8 }",
-      "struct S<'a, T: Trait<'a, A, Out = B>>(T) where for<'b> T: Fn(&'b A) -> &'b B + 'a;",
-      "struct S(Box<dyn ~const Tr + async Fn() + ?Sized>, Box<dyn const Tr>);",
-      "struct S(Box<(Tr) + (for<'b> Fn(&'b u8)) + ('a)>, Box<'a + Tr>);",
-      "struct S(Box<Trait +>, impl Tr + 'a + use<'a, T, Self>);",
-      "struct S(<Self as Tr>::A, <[u8]>::B, self::A, super::B, Self, ::C);",
-      "struct S(extern \"C\" fn(#[a] ...), fn(u8, _: u8, named: u8,) -> (), unsafe fn(x: ...,));",
-      "struct S(Option<<T as It<>>::Item>, A<B<C<D>>>, A<B<C<D> >>);",
-      "struct S<T = u8, const N: usize = 3, const M: usize = N, const B: bool = false>;",
-      "struct S<T: Tr<'a + Send>, U: Tr<A<B> = C, D<'a>: E, F<'a> = 1>>;",
-  };
-  for (const char* item : items) {
+  for (const char* item : kRoundTripItems) {
     SCOPED_TRACE(item);
     Source source(item);
     const DeriveInput* input = source.item();
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(reprint_difference(*input, source), "");
+  }
+}
+
+// Over the items above and the golden inputs, the traversals and parameter
+// detection reach the same lifetimes and type paths.
+TEST(SyntaxTraversals, VisitFoldAndDetectionAgree) {
+  std::vector<std::string> items(std::begin(kRoundTripItems), std::end(kRoundTripItems));
+  for (const auto& input : testing::golden_inputs("syntax")) {
+    if (input.stem().string().rfind("fail_", 0) != 0) items.push_back(testing::read_file(input));
+  }
+  for (const std::string& item : items) {
+    SCOPED_TRACE(item);
+    Source source(item);
+    const DeriveInput* input = source.item();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(testing::traversal_disagreement(*input, source), "");
   }
 }
 
