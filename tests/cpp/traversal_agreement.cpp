@@ -52,7 +52,8 @@ class Replacements : public Fold {
   }
 };
 
-// The apostrophes of the lifetimes in a stream, input spans only.
+// The apostrophes of the lifetimes in a stream that carry input spans; those
+// at the call site are counted in `call_site`.
 SpanList lifetimes_in(TokenSlice trees, size_t* call_site = nullptr) {
   SpanList spans;
   for (uint32_t i = 0; i + 1 < trees.size; ++i) {
