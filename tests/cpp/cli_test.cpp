@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "derive/derive.h"
+#include "source/dump.h"
 #include "test_support.h"
 
 namespace tether {
@@ -95,7 +97,10 @@ TEST_F(Cli, AllItemsAsRust) {
 // tokens of a parsed item; `-` reads standard input.
 TEST_F(Cli, DumpsOfTheOutputAndOfTheReprintedItem) {
   const fs::path item = testing::test_data("derive") / "covariant_struct.rs";
-  const std::string expected = read_file(fs::path(item).replace_extension(".tokens"));
+  testing::Source source(read_file(item));
+  TokenStream derived;
+  tetherable_derive(source.tokens.slice(), source.arena, derived);
+  const std::string expected = dump_tokens(derived.slice(), source.spans);
   EXPECT_EQ(run({"--tokens", item.string()}).out, expected);
   EXPECT_EQ(run({"--tokens", "-"}, read_file(item)).out, expected);
 

@@ -1,5 +1,6 @@
-// The derive end to end: items in, the canonical dump or the Rust text of
-// what it writes out. Golden files cover each form and the prepared lists;
+// The derive end to end: items in, the golden text, the canonical dump or the
+// Rust text of what it writes out. Golden files cover each form and the
+// prepared lists;
 // tables cover the attribute test, the callback's name and the errors.
 #include <gtest/gtest.h>
 
@@ -18,20 +19,21 @@ using testing::Source;
 struct Expansion {
   std::string dump;
   std::string text;
+  std::string golden;
 };
 
 Expansion expand(std::string_view item) {
   Source source(item);
   TokenStream out;
   tetherable_derive(source.tokens.slice(), source.arena, out);
-  return {dump_tokens(out.slice(), source.spans), rust_text(out)};
+  return {dump_tokens(out.slice(), source.spans), rust_text(out), testing::golden_text(out.slice(), source.spans)};
 }
 
-// NAME.rs holds one item; NAME.tokens the dump of the derive's output.
+// NAME.rs holds one item; NAME.out the golden text of the derive's output.
 TEST(DeriveGolden, EachFormAndThePreparedLists) {
   for (const auto& input : testing::golden_inputs("derive")) {
     SCOPED_TRACE(input.filename().string());
-    testing::expect_golden(input, expand(testing::read_file(input)).dump);
+    testing::expect_golden(input, expand(testing::read_file(input)).golden);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "syntax/print.h"
 #include "syntax/visit.h"
 #include "test_support.h"
+#include "traversal_agreement.h"
 
 namespace tether {
 namespace {
@@ -70,7 +71,7 @@ const char* const kRoundTrip[] = {
     "break 'a", "continue", "yield x", "yield", "let Some(x) = y",
     // closures
     "|| 1", "|a, b| a + b", "|a: u8, b: &'a T,| -> u8 { a }", "move |x| x", "async move |x| x",
-    "for<'a> |x: &'a u8| *x", "|(a, b): (u8, u8)| a", "| | 0",
+    "for<'a> |x: &'a u8| *x", "|(a, b): (u8, u8)| a", "| | 0", "|x: &'a u8| -> &'a u8 { x }",
     // aggregates and macros
     "S { a: 1, b, ..base }", "S { 0: x, 1: y }", "S {}", "a::S::<T> { x }", "<S as T>::Assoc { a }",
     "S { a, .. }", "(a, b)", "(a,)", "()", "(a)", "[a, b, c]", "[]", "[0u8; 4]", "[x; N * 2]", "m!(a b c)",
@@ -122,6 +123,15 @@ TEST(ExprRoundTrip, PrintsTheLexedTokensWithTheirSpans) {
     TokenStream out;
     print(*parsed.expr, out);
     expect_same_trees(out.slice(), parsed.tokens.slice());
+  }
+}
+
+TEST(ExprRoundTrip, VisitFoldAndDetectionAgree) {
+  for (const char* text : kRoundTrip) {
+    SCOPED_TRACE(text);
+    Parsed parsed(text);
+    ASSERT_NE(parsed.expr, nullptr) << parsed.message();
+    EXPECT_EQ(testing::traversal_disagreement(*parsed.expr, parsed), "");
   }
 }
 

@@ -23,7 +23,7 @@ TEST(LexerGolden, MatchesRecordedDumps) {
     SCOPED_TRACE(input.filename().string());
     Lexed lexed(testing::read_file(input));
     ASSERT_TRUE(lexed.ok) << position(lexed.error.pos) << ": " << lexed.error.message;
-    testing::expect_golden(input, lexed.dump());
+    testing::expect_recorded(input, lexed.dump());
   }
 }
 
@@ -205,6 +205,62 @@ TEST(LexerDump, StringLiteralEscapesLikeEscapeDebug) {
   };
   for (const Case& c : cases) EXPECT_EQ(string_literal(c.value), c.literal) << c.value;
   EXPECT_EQ(string_literal(std::string("a\0b", 3)), "\"a\\0b\"");
+}
+
+// The golden text: spacing and spans must read back unambiguously.
+TEST(GoldenText, SpacingAndLayout) {
+  struct Case {
+    const char* source;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a >> b > > c -> d", "a >> b > > c -> d\n"},
+      {"&'a &&T 'x'", "& 'a && T 'x'\n"},
+      {"f(x, [y; 2]) g()", "f ( x , [ y ; 2 ] ) g ()\n"},
+      {"#[a] struct S<T> where T: A, U: B { a: u8, b: { 1 } } x; y",
+       "# [ a ]\nstruct S < T >\nwhere\n    T : A ,\n    U : B\n{\n    a : u8 ,\n    b : {\n        1\n    }\n}\nx ;\ny\n"},
+      {"match x { A { b } => {} C => d::{e, f} }", "match x {\n    A {\n        b\n    } => {}\n    C => d :: { e , f }\n}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const Lexed lexed(c.source);
+    ASSERT_TRUE(lexed.ok);
+    EXPECT_EQ(testing::golden_text(lexed.tokens.slice(), lexed.spans, testing::SpanMarks::None), c.text);
+  }
+}
+
+TEST(GoldenText, SpanMarks) {
+  Lexed lexed("a 'b ('c :)\nd::e 'f \"q\" 'g <");
+  ASSERT_TRUE(lexed.ok);
+  std::vector<TokenTree>& t = lexed.tokens.trees;
+  ASSERT_EQ(t.size(), 17u);
+  t[0].span = Span::call_site();                     // a
+  t[3].span = Span::call_site();                     // the group
+  t[4].span = Span::call_site();                     // the apostrophe of 'c
+  t[7].span = t[7].span.call_site_located_at();      // d
+  t[9].span = Span::call_site();                     // the second `:`
+  t[10].span = Span::input(99);                      // e
+  t[11].span = t[11].span.call_site_located_at();    // the apostrophe of 'f
+  t[13] = TokenTree::new_string("it's", t[13].span); // "q"
+  t[14].span = Span::call_site();                    // 'g
+  t[15].span = Span::call_site();
+  t[16].spacing = Spacing::Joint;                    // `<` last, joint
+  EXPECT_EQ(testing::golden_text(lexed.tokens.slice(), lexed.spans),
+            "a 'b@1:2 ( '@callc@1:6 :@1:9 ) d@2:0 :@2:1: e@#99 'f@2:5 \"it\\'s\"@2:8 'g <@2:15");
+}
+
+// Invisible groups and joint characters last in a group, which no source
+// text gives.
+TEST(GoldenText, InvisibleGroupsAndJointBeforeAClose) {
+  Lexed lexed("(a:) {b;}");
+  ASSERT_TRUE(lexed.ok);
+  std::vector<TokenTree>& t = lexed.tokens.trees;
+  ASSERT_EQ(t.size(), 6u);
+  t[0].delimiter = Delimiter::None;
+  t[2].spacing = Spacing::Joint;
+  t[5].spacing = Spacing::Joint;
+  EXPECT_EQ(testing::golden_text(lexed.tokens.slice(), lexed.spans, testing::SpanMarks::None),
+            "<none> a :</none> {\n    b ;}\n");
 }
 
 // 100,000 nested groups lex (and fail to lex when unclosed) without deep

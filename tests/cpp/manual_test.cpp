@@ -1,5 +1,5 @@
 // The manual-covariance form: what each field contributes (bound, owned
-// conversion, borrowed assertion) and whole impls as golden token dumps.
+// conversion, borrowed assertion) and whole impls as golden files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include "derive/field_proofs.h"
 #include "syntax/print.h"
 #include "test_support.h"
-#include "source/dump.h"
 #include "variants/variants.h"
 
 namespace tether {
@@ -117,20 +116,14 @@ TEST(ManualFieldProofs, BindingSpans) {
 
 // ---------------------------------------------------------------- golden --
 
-const char* const kGoldenItems[] = {
-    "no_type_params", "enum_shapes", "empty_enum", "other_lifetime", "same_type_twice", "callback_name", "union",
-};
-
+// NAME.rs holds one item; NAME.out the golden text of the derive's output.
 TEST(ManualGolden, WholeImpls) {
-  for (const char* name : kGoldenItems) {
-    SCOPED_TRACE(name);
-    const testing::fs::path input = testing::test_data("manual") / (std::string(name) + ".rs");
-    const std::string item = testing::read_file(input);
-    ASSERT_FALSE(item.empty()) << input.string();
-    Source source(item);
+  for (const auto& input : testing::golden_inputs("manual")) {
+    SCOPED_TRACE(input.filename().string());
+    Source source(testing::read_file(input));
     TokenStream out;
     tetherable_derive(source.tokens.slice(), source.arena, out);
-    testing::expect_golden(input, dump_tokens(out.slice(), source.spans));
+    testing::expect_golden(input, testing::golden_text(out.slice(), source.spans));
   }
 }
 

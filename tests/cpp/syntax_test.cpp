@@ -1,6 +1,7 @@
 // The syntax kit's item, generics, type and path families: golden files
-// (NAME.rs parsed and printed must dump as NAME.tokens and give back the
-// lexed tokens; fail_NAME.rs must fail, dumped as its compile error), parser
+// (NAME.rs parsed and printed must give back the lexed tokens, spacing
+// excepted, and read as the golden text NAME.out, which holds the printed
+// spacing; fail_NAME.rs must fail, its compile error as NAME.out), parser
 // messages with their positions, the nesting limit, printing rules, and the
 // reach of the read-only and rewriting traversals.
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include "syntax/print.h"
 #include "syntax/visit.h"
 #include "test_support.h"
-#include "source/dump.h"
+#include "traversal_agreement.h"
 #include "source/lexer.h"
 
 namespace tether {
@@ -57,6 +58,46 @@ std::string reprint_difference(const Node& node, const Lexed& lexed) {
   return compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans);
 }
 
+// The byte offset of a position (column counted in characters) in `text`.
+size_t offset_of(std::string_view text, SourcePos pos) {
+  size_t at = 0;
+  for (uint32_t line = 1; line < pos.line && at < text.size(); ++line) at = text.find('\n', at) + 1;
+  for (uint32_t column = 0; column < pos.column && at < text.size(); ++column) {
+    do ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+  }
+  return std::min(at, text.size());
+}
+
+// What the source holds at a token's position: its own text, or for the
+// tokens a doc comment becomes, the comment.
+bool holds_own_text(std::string_view at, const TokenTree& tree) {
+  if (at.starts_with("//") || at.starts_with("/*")) return true;
+  switch (tree.kind) {
+    case TokenKind::Ident:
+      if (at.starts_with('\'')) at.remove_prefix(1);
+      if (tree.raw && at.starts_with("r#")) at.remove_prefix(2);
+      return at.starts_with(tree.text);
+    case TokenKind::Literal: return at.starts_with(tree.text);
+    case TokenKind::Punct: return at.starts_with(tree.punct);
+    case TokenKind::Group:
+      return tree.delimiter != Delimiter::None && at.starts_with("([{"[static_cast<int>(tree.delimiter)]);
+  }
+  return false;
+}
+
+// Empty when every token of `printed` starts where the source holds its
+// text, else the first that does not.
+std::string misplaced_token(TokenSlice printed, const Lexed& lexed) {
+  for (const TokenTree& tree : printed) {
+    const SourceRange* range = lexed.spans.find(tree.span);
+    if (range != nullptr && holds_own_text(std::string_view(lexed.text).substr(offset_of(lexed.text, range->start)), tree))
+      continue;
+    return "`" + spaced_text({&tree, 1}) + "` at " + position(tree.span, lexed.spans);
+  }
+  return {};
+}
+
 // ------------------------------------------------------------ golden files --
 
 TEST(SyntaxGolden, PrintsEveryInputBack) {
@@ -77,40 +118,61 @@ TEST(SyntaxGolden, PrintsEveryInputBack) {
       ASSERT_NE(item, nullptr) << error.messages[0].text << " at " << position(error.messages[0].start, lexed.spans);
       print(*item, out);
       EXPECT_EQ(compare_trees(out.slice(), lexed.tokens.slice(), lexed.spans), "");
+      EXPECT_EQ(misplaced_token(out.slice(), lexed), "");
     }
-    testing::expect_golden(input, dump_tokens(out.slice(), lexed.spans));
+    // Every span of a printed item is the lexed one, checked above; the
+    // golden text shows the printer's spacing.
+    const auto marks = expect_failure ? testing::SpanMarks::InputSpans : testing::SpanMarks::None;
+    testing::expect_golden(input, testing::golden_text(out.slice(), lexed.spans, marks));
   }
 }
 
 // Item shapes that the golden files do not hold; each prints back as lexed.
+const char* const kRoundTripItems[] = {
+    "struct Unit;",
+    "struct Unit<T> where T: Copy;",
+    "struct Tuple<T>(T) where T: Copy, ;",
+    "struct Empty {}",
+    "struct EmptyTuple();",
+    "struct union { union: u8 }",
+    "union r#Raw<'a> { r#type: &'a u8 }",
+    "pub(crate) enum E<#[a] 'a: 'a, #[b] T: ?Sized, #[c] const N: u8 = { 1 }> { A = N as isize }",
+    "struct S(crate::A, pub (A), pub(crate) ::b, pub(in self::m) [u8; 1]);",
+    "struct S { unsafe f: u8, r#unsafe: u8 }",
+    "struct S<'a, T: Trait<'a, A, Out = B>>(T) where for<'b> T: Fn(&'b A) -> &'b B + 'a;",
+    "struct S(Box<dyn ~const Tr + async Fn() + ?Sized>, Box<dyn const Tr>);",
+    "struct S(Box<(Tr) + (for<'b> Fn(&'b u8)) + ('a)>, Box<'a + Tr>);",
+    "struct S(Box<Trait +>, impl Tr + 'a + use<'a, T, Self>);",
+    "struct S(<Self as Tr>::A, <[u8]>::B, self::A, super::B, Self, ::C);",
+    "struct S(extern \"C\" fn(#[a] ...), fn(u8, _: u8, named: u8,) -> (), unsafe fn(x: ...,));",
+    "struct S(Option<<T as It<>>::Item>, A<B<C<D>>>, A<B<C<D> >>);",
+    "struct S<T = u8, const N: usize = 3, const M: usize = N, const B: bool = false>;",
+    "struct S<T: Tr<'a + Send>, U: Tr<A<B> = C, D<'a>: E, F<'a> = 1>>;",
+};
+
 TEST(SyntaxPrint, ItemsRoundTrip) {
-  const char* const items[] = {
-      "struct Unit;",
-      "struct Unit<T> where T: Copy;",
-      "struct Tuple<T>(T) where T: Copy, ;",
-      "struct Empty {}",
-      "struct EmptyTuple();",
-      "struct union { union: u8 }",
-      "union r#Raw<'a> { r#type: &'a u8 }",
-      "pub(crate) enum E<#[a] 'a: 'a, #[b] T: ?Sized, #[c] const N: u8 = { 1 }> { A = N as isize }",
-      "struct S(crate::A, pub (A), pub(crate) ::b, pub(in self::m) [u8; 1]);",
-      "struct S { unsafe f: u8, r#unsafe: u8 }",
-      "struct S<'a, T: Trait<'a, A, Out = B>>(T) where for<'b> T: Fn(&'b A) -> &'b B + 'a;",
-      "struct S(Box<dyn ~const Tr + async Fn() + ?Sized>, Box<dyn const Tr>);",
-      "struct S(Box<(Tr) + (for<'b> Fn(&'b u8)) + ('a)>, Box<'a + Tr>);",
-      "struct S(Box<Trait +>, impl Tr + 'a + use<'a, T, Self>);",
-      "struct S(<Self as Tr>::A, <[u8]>::B, self::A, super::B, Self, ::C);",
-      "struct S(extern \"C\" fn(#[a] ...), fn(u8, _: u8, named: u8,) -> (), unsafe fn(x: ...,));",
-      "struct S(Option<<T as It<>>::Item>, A<B<C<D>>>, A<B<C<D> >>);",
-      "struct S<T = u8, const N: usize = 3, const M: usize = N, const B: bool = false>;",
-      "struct S<T: Tr<'a + Send>, U: Tr<A<B> = C, D<'a>: E, F<'a> = 1>>;",
-  };
-  for (const char* item : items) {
+  for (const char* item : kRoundTripItems) {
     SCOPED_TRACE(item);
     Source source(item);
     const DeriveInput* input = source.item();
     ASSERT_NE(input, nullptr);
     EXPECT_EQ(reprint_difference(*input, source), "");
+  }
+}
+
+// Over the items above and the golden inputs, the traversals and parameter
+// detection reach the same lifetimes and type paths.
+TEST(SyntaxTraversals, VisitFoldAndDetectionAgree) {
+  std::vector<std::string> items(std::begin(kRoundTripItems), std::end(kRoundTripItems));
+  for (const auto& input : testing::golden_inputs("syntax")) {
+    if (input.stem().string().rfind("fail_", 0) != 0) items.push_back(testing::read_file(input));
+  }
+  for (const std::string& item : items) {
+    SCOPED_TRACE(item);
+    Source source(item);
+    const DeriveInput* input = source.item();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(testing::traversal_disagreement(*input, source), "");
   }
 }
 

@@ -30,8 +30,13 @@ std::vector<fs::path> golden_inputs(std::string_view subdir);
 // when TETHER_UPDATE_GOLDEN=1.
 void expect_golden_file(const fs::path& golden, const std::string& actual);
 
-// The same for the NAME.tokens beside a NAME.rs input.
+// The same for the NAME.out beside a NAME.rs input.
 void expect_golden(const fs::path& input, const std::string& actual);
+
+// Expects `actual` to equal the NAME.tokens beside a NAME.rs input, a dump
+// recorded from rustc by scripts/record-lexer-goldens.sh; never rewritten
+// here.
+void expect_recorded(const fs::path& input, const std::string& actual);
 
 // Source text lexed; the tokens point into `text` and `arena`, so a Lexed
 // stays where it was made.
@@ -92,5 +97,25 @@ std::string rust_text(const TokenStream& stream);
 // The same with spacing ignored (`>>` and `> >` read the same); only a
 // lifetime's apostrophe stays attached to its name.
 std::string spaced_text(TokenSlice trees);
+
+enum class SpanMarks { InputSpans, None };
+
+// The golden-file form of a token stream: Rust text on lines, read as
+// - tokens are separated by a space or a line break; a punctuation
+//   character written directly against the next token, or against the
+//   closing delimiter or the end of the text, is joint, any other alone
+//   (`>>` is a joint `>` and an alone one, `> >` two alone ones, `'a` a
+//   joint apostrophe and `a`);
+// - a group is its delimiters around its contents, `()` when empty; an
+//   invisible group is `<none> ... </none>`; a new string literal is written
+//   escaped;
+// - with InputSpans, a token whose span is not the call site is followed
+//   directly by `@line:column` (`@#N` for a handle that `spans` did not
+//   make), a group after its opening delimiter, a lifetime whose apostrophe
+//   starts where its name does once after the name; an apostrophe at the
+//   call site before a located name is marked `@call`. No mark: the call
+//   site.
+// Line breaks and indentation only lay the text out for reading.
+std::string golden_text(TokenSlice trees, const SourceMap& spans, SpanMarks marks = SpanMarks::InputSpans);
 
 }  // namespace tether::testing
