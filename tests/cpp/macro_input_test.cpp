@@ -1,0 +1,192 @@
+// Items as a macro_rules macro hands them to the derive: fragments wrapped in
+// invisible groups (written `$(...)` here, see with_invisible_groups). The
+// derive must read them where the fragment stands, and its output must be
+// that of the item written out by hand, token for token and span for span,
+// but for the invisible groups it keeps around types and expressions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "derive/derive.h"
+#include "derive/lifetimes.h"
+#include "derive/visitor.h"
+#include "source/dump.h"
+#include "syntax/parse.h"
+#include "syntax/print.h"
+#include "test_support.h"
+
+namespace tether {
+namespace {
+
+using testing::rust_text;
+using testing::Source;
+using testing::with_invisible_groups;
+
+void copy_without_invisible_groups(TokenSlice tokens, TokenStream& out) {
+  for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
+    const TokenTree& tree = tokens[i];
+    if (tree.kind != TokenKind::Group) {
+      out.push(tree);
+      continue;
+    }
+    if (tree.delimiter == Delimiter::None) {
+      copy_without_invisible_groups(tokens.group_contents(i), out);
+      continue;
+    }
+    const uint32_t header = out.open_group(tree.delimiter, tree.span, tree.open, tree.close);
+    copy_without_invisible_groups(tokens.group_contents(i), out);
+    out.close_group(header);
+  }
+}
+
+// The tokens with every invisible group replaced by its contents: the item
+// as written out by hand.
+TokenStream without_invisible_groups(TokenSlice tokens) {
+  TokenStream out;
+  copy_without_invisible_groups(tokens, out);
+  return out;
+}
+
+// The invisible groups among the tokens, outermost first, each as Rust
+// text, separated by " ; ".
+void collect_invisible_groups(TokenSlice tokens, std::string& out) {
+  for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
+    if (tokens[i].kind != TokenKind::Group) continue;
+    if (tokens[i].delimiter == Delimiter::None) {
+      if (!out.empty()) out += " ; ";
+      out += rust_text(TokenSlice{&tokens[i], 1 + tokens[i].descendants});
+    }
+    collect_invisible_groups(tokens.group_contents(i), out);
+  }
+}
+
+std::string invisible_groups(TokenSlice tokens) {
+  std::string out;
+  collect_invisible_groups(tokens, out);
+  return out;
+}
+
+// One item in its two forms: as the macro hands it over and written out.
+struct Fragmented : Source {
+  explicit Fragmented(std::string_view item)
+      : Source(item), from_macro(with_invisible_groups(tokens.slice())),
+        by_hand(without_invisible_groups(from_macro.slice())) {}
+
+  std::string dump(const TokenStream& out) const { return dump_tokens(out.slice(), spans); }
+
+  TokenStream from_macro;
+  TokenStream by_hand;
+};
+
+// The dump with the positions of binding identifiers left out: they are
+// reported at the first token of their field, which for a field whose type
+// is a fragment is the fragment's group, not the first token inside it.
+std::string dump_without_binding_positions(const std::string& dump) {
+  std::string out;
+  size_t start = 0;
+  while (start < dump.size()) {
+    size_t end = dump.find('\n', start);
+    std::string line = dump.substr(start, end - start);
+    if (line.find("ident __binding_") != std::string::npos) line = line.substr(0, line.find(" @"));
+    out += line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+struct Expansion {
+  std::string flat_dump;  // the output without its invisible groups
+  std::string groups;     // the invisible groups it kept
+  std::string text;
+};
+
+Expansion expand(const Fragmented& item, TokenSlice input, Arena& arena) {
+  TokenStream out;
+  tetherable_derive(input, arena, out);
+  const std::string flat = item.dump(without_invisible_groups(out.slice()));
+  return {dump_without_binding_positions(flat), invisible_groups(out.slice()), rust_text(out)};
+}
+
+// Every fragment kind in every position it can stand in, in each of the
+// three forms of impl. `kept` lists the invisible groups of the output.
+struct Case {
+  const char* item;
+  const char* kept;
+};
+
+void expect_same_as_by_hand(const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->item);
+    Fragmented item(c->item);
+    const Expansion by_hand = expand(item, item.by_hand.slice(), item.arena);
+    ASSERT_EQ(by_hand.text.find("compile_error"), std::string::npos) << by_hand.text;
+    const Expansion from_macro = expand(item, item.from_macro.slice(), item.arena);
+    EXPECT_TRUE(from_macro.flat_dump == by_hand.flat_dump) << "from the macro: " << from_macro.text
+                                                           << "\nby hand: " << by_hand.text;
+    EXPECT_EQ(from_macro.groups, c->kept) << from_macro.text;
+  }
+}
+
+TEST(MacroInput, AttributesAndVisibility) {
+  const Case cases[] = {
+      {"#[$(doc = \"x\")] $(pub) struct S<'x>(&'x str);", ""},
+      {"#[$(allow(unused))] $(pub(crate)) struct S;", ""},
+      {"$() struct S { $() a: u8, $(pub) b: u16 }", ""},
+      {"$(pub(in crate::m)) enum E { #[$(inline)] A(#[$(allow(unused))] $(pub) u8) }", ""},
+      {"struct S<#[$(allow(unused))] T>(T);", ""},
+      {"#[$(tether(prove_covariance_manually))] struct S<'x, T>(&'x T);", ""},
+      {"#[$(other[prove_covariance_manually])] struct S<'x>(&'x u8);", ""},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+TEST(MacroInput, Lifetimes) {
+  const Case cases[] = {
+      {"struct S<$('x)>(&$('x) str);", ""},
+      {"struct S<$('x), T: $('x) + Clone>(&$('x) T) where T: $('x), $('x): $('x);", ""},
+      {"struct S<'x: $('static), T: for<$('y)> Fn(&$('y) u8)>(&'x T);", ""},
+      {"struct S<$('x)>(Foo<$('x), u8>, Box<dyn Tr + $('x)>);", ""},
+      {"#[tether(prove_covariance_manually)] struct S<$('x), T>(&$('x) T, Vec<&$('x) T>);", ""},
+      {"#[tether(prove_covariance_manually)] enum E<$('x)> { A(Cow<$('x), str>), B { b: &$('x) mut u8 } }", ""},
+      {"struct S<T>(T) where for<$('y)> T: Tr<$('y)>, T: 'static;", ""},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+TEST(MacroInput, TypesAndPaths) {
+  const Case cases[] = {
+      {"struct S<T = $(u8)>(T, $(Vec<u8>));", ""},
+      {"struct S<T: $(Clone) + $(core::fmt::Debug)>(T);", ""},
+      {"struct S<T: $(Into<u8>)>(T) where T: $(Clone);", ""},
+      {"struct S<T: Iterator<Item = $(u8)>>(T);", "<none> u8 </none>"},
+      {"struct S<'x, T: $(Tr<'x>)>(&'x T, <$(u8) as $(Tr<'x>)>::Output, <$(u8)>::Output);", ""},
+      {"#[tether(prove_covariance_manually)] struct S<'x, T>(Vec<$(T)>, &'x $(u8));",
+       "<none> T </none> ; <none> T </none> ; <none> T </none> ; <none> T </none> ; <none> u8 </none> ; "
+       "<none> u8 </none> ; <none> T </none> ; <none> u8 </none>"},
+      {"#[tether(prove_covariance_manually)] struct S<'x>($(&$('x) u8), $(Box<dyn Tr + 'x>));",
+       "<none> & 'a u8 </none> ; <none> & 'static u8 </none> ; <none> Box < dyn Tr + 'a > </none> ; "
+       "<none> Box < dyn Tr + 'static > </none> ; <none> & 'static u8 </none> ; "
+       "<none> Box < dyn Tr + 'static > </none>"},
+      {"struct S<'x, T: 'x + $(core::ops::Add<u8>)>(&'x T, Box<dyn $(Tr) + $('x)>);", ""},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+TEST(MacroInput, ExpressionsAndLiterals) {
+  const Case cases[] = {
+      {"struct S([u8; $(1 + 1)], Foo<$(3)>, Foo<{ $(1 + 1) }>, Foo<$(-1)>, Foo<$(N)>);", ""},
+      {"enum E { A = $(1 + 1), B = $(7), C = $(1 + 1) * 2, D = $({ 3 }) }", ""},
+      {"struct S<const N: usize = $(3)>([u8; N]);", ""},
+      {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(1 + 1) * 2], Foo<$(-1)>);",
+       "<none> 1 + 1 </none> ; <none> 1 + 1 </none> ; <none> 1 + 1 </none>"},
+      {"#[tether(prove_covariance_manually)] struct S<'x, T>(Foo<$(T)>, [&'x u8; $(size_of::<T>())]);",
+       "<none> T </none> ; <none> T </none> ; <none> size_of :: < T > () </none> ; "
+       "<none> size_of :: < T > () </none> ; <none> T </none> ; <none> T </none> ; "
+       "<none> size_of :: < T > () </none> ; <none> size_of :: < T > () </none> ; <none> T </none> ; "
+       "<none> size_of :: < T > () </none>"},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+}  // namespace tether
