@@ -2,10 +2,14 @@
 // invisible groups (written `$(...)` here, see with_invisible_groups). The
 // derive must read them where the fragment stands, and its output must be
 // that of the item written out by hand, token for token and span for span,
-// but for the invisible groups it keeps around types and expressions.
+// but for the groups it keeps around types and expressions: invisible, or
+// parentheses where rustc, which reads a derive's output as if it held no
+// invisible groups, would read the contents otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "derive/derive.h"
 #include "derive/lifetimes.h"
@@ -22,59 +26,76 @@ using testing::rust_text;
 using testing::Source;
 using testing::with_invisible_groups;
 
-void copy_without_invisible_groups(TokenSlice tokens, TokenStream& out) {
+// The spans that open the input's invisible groups: a group of the output
+// that opens with one of them printed a fragment's group, invisible or, where
+// rustc would read its contents otherwise, as parentheses.
+struct FragmentGroups {
+  std::vector<Span> opens;
+
+  explicit FragmentGroups(TokenSlice input) { collect(input); }
+
+  bool printed(const TokenTree& tree) const {
+    return tree.kind == TokenKind::Group && (tree.delimiter == Delimiter::None || tree.delimiter == Delimiter::Parenthesis) &&
+           std::find(opens.begin(), opens.end(), tree.open) != opens.end();
+  }
+
+ private:
+  void collect(TokenSlice tokens) {
+    for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
+      if (tokens[i].kind != TokenKind::Group) continue;
+      if (tokens[i].delimiter == Delimiter::None) opens.push_back(tokens[i].open);
+      collect(tokens.group_contents(i));
+    }
+  }
+};
+
+// The tokens with every fragment's group replaced by its contents.
+void copy_without_groups(TokenSlice tokens, const FragmentGroups& groups, TokenStream& out) {
   for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
     const TokenTree& tree = tokens[i];
     if (tree.kind != TokenKind::Group) {
       out.push(tree);
       continue;
     }
-    if (tree.delimiter == Delimiter::None) {
-      copy_without_invisible_groups(tokens.group_contents(i), out);
+    if (groups.printed(tree)) {
+      copy_without_groups(tokens.group_contents(i), groups, out);
       continue;
     }
     const uint32_t header = out.open_group(tree.delimiter, tree.span, tree.open, tree.close);
-    copy_without_invisible_groups(tokens.group_contents(i), out);
+    copy_without_groups(tokens.group_contents(i), groups, out);
     out.close_group(header);
   }
 }
 
-// The tokens with every invisible group replaced by its contents: the item
-// as written out by hand.
-TokenStream without_invisible_groups(TokenSlice tokens) {
+TokenStream without_groups(TokenSlice tokens, const FragmentGroups& groups) {
   TokenStream out;
-  copy_without_invisible_groups(tokens, out);
+  copy_without_groups(tokens, groups, out);
   return out;
 }
 
-// The invisible groups among the tokens, outermost first, each as Rust
+// The fragments' groups among the tokens, outermost first, each as Rust
 // text, separated by " ; ".
-void collect_invisible_groups(TokenSlice tokens, std::string& out) {
+void collect_groups(TokenSlice tokens, const FragmentGroups& groups, std::string& out) {
   for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
     if (tokens[i].kind != TokenKind::Group) continue;
-    if (tokens[i].delimiter == Delimiter::None) {
+    if (groups.printed(tokens[i])) {
       if (!out.empty()) out += " ; ";
       out += rust_text(TokenSlice{&tokens[i], 1 + tokens[i].descendants});
     }
-    collect_invisible_groups(tokens.group_contents(i), out);
+    collect_groups(tokens.group_contents(i), groups, out);
   }
-}
-
-std::string invisible_groups(TokenSlice tokens) {
-  std::string out;
-  collect_invisible_groups(tokens, out);
-  return out;
 }
 
 // One item in its two forms: as the macro hands it over and written out.
 struct Fragmented : Source {
   explicit Fragmented(std::string_view item)
-      : Source(item), from_macro(with_invisible_groups(tokens.slice())),
-        by_hand(without_invisible_groups(from_macro.slice())) {}
+      : Source(item), from_macro(with_invisible_groups(tokens.slice())), groups(from_macro.slice()),
+        by_hand(without_groups(from_macro.slice(), groups)) {}
 
   std::string dump(const TokenStream& out) const { return dump_tokens(out.slice(), spans); }
 
   TokenStream from_macro;
+  FragmentGroups groups;
   TokenStream by_hand;
 };
 
@@ -103,8 +124,10 @@ struct Expansion {
 Expansion expand(const Fragmented& item, TokenSlice input, Arena& arena) {
   TokenStream out;
   tetherable_derive(input, arena, out);
-  const std::string flat = item.dump(without_invisible_groups(out.slice()));
-  return {dump_without_binding_positions(flat), invisible_groups(out.slice()), rust_text(out)};
+  const std::string flat = item.dump(without_groups(out.slice(), item.groups));
+  std::string groups;
+  collect_groups(out.slice(), item.groups, groups);
+  return {dump_without_binding_positions(flat), groups, rust_text(out)};
 }
 
 // Every fragment kind in every position it can stand in, in each of the
@@ -168,6 +191,8 @@ TEST(MacroInput, TypesAndPaths) {
        "<none> Box < dyn Tr + 'static > </none> ; <none> & 'static u8 </none> ; "
        "<none> Box < dyn Tr + 'static > </none>"},
       {"struct S<'x, T: 'x + $(core::ops::Add<u8>)>(&'x T, Box<dyn $(Tr) + $('x)>);", ""},
+      {"#[tether(prove_covariance_manually)] struct S<'x>(Box<$(dyn Tr + 'x)>);",
+       "( dyn Tr + 'a ) ; ( dyn Tr + 'static ) ; ( dyn Tr + 'static )"},
   };
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
 }
@@ -178,7 +203,9 @@ TEST(MacroInput, ExpressionsAndLiterals) {
       {"enum E { A = $(1 + 1), B = $(7), C = $(1 + 1) * 2, D = $({ 3 }) }", ""},
       {"struct S<const N: usize = $(3)>([u8; N]);", ""},
       {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(1 + 1) * 2], Foo<$(-1)>);",
-       "<none> 1 + 1 </none> ; <none> 1 + 1 </none> ; <none> 1 + 1 </none>"},
+       "( 1 + 1 ) ; ( 1 + 1 ) ; ( 1 + 1 )"},
+      {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(-2i32).abs() as usize], Foo<'x, $(-1)>);",
+       "( - 2i32 ) ; ( - 2i32 ) ; <none> - 1 </none> ; <none> - 1 </none> ; ( - 2i32 ) ; <none> - 1 </none>"},
       {"#[tether(prove_covariance_manually)] struct S<'x, T>(Foo<$(T)>, [&'x u8; $(size_of::<T>())]);",
        "<none> T </none> ; <none> T </none> ; <none> size_of :: < T > () </none> ; "
        "<none> size_of :: < T > () </none> ; <none> T </none> ; <none> T </none> ; "
@@ -186,6 +213,39 @@ TEST(MacroInput, ExpressionsAndLiterals) {
        "<none> size_of :: < T > () </none>"},
   };
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+// A type as the parser reads it and the printer writes it back: groups
+// around a lifetime or a path are gone, those around types and expressions
+// stay, as parentheses where the contents would read otherwise without them.
+TEST(MacroInput, PrintedGroups) {
+  struct Row {
+    const char* type;
+    const char* printed;
+  };
+  const Row rows[] = {
+      {"&$('x) $(u8)", "& 'x <none> u8 </none>"},
+      {"&'x $(dyn Tr + Send)", "& 'x ( dyn Tr + Send )"},
+      {"$($(Vec<T>))", "<none> <none> Vec < T > </none> </none>"},
+      {"<$(u8) as $(Tr<$('x)>)>::Out", "< <none> u8 </none> as Tr < 'x > > :: Out"},
+      {"[u8; $(1 + 1) * 2]", "[ u8 ; ( 1 + 1 ) * 2 ]"},
+      {"[u8; $(N) * $($(2))]", "[ u8 ; <none> N </none> * <none> <none> 2 </none> </none> ]"},
+      {"[u8; $(x as usize) + $(-1)]", "[ u8 ; ( x as usize ) + ( - 1 ) ]"},
+      {"Foo<$(-1), $(N), { $(1 + 1) }, $(T)>", "Foo < <none> - 1 </none> , <none> N </none> , { ( 1 + 1 ) } , <none> T </none> >"},
+      {"dyn $(Tr) + $('x) + $(a::B<u8>)", "dyn Tr + 'x + a :: B < u8 >"},
+      {"for<$('b)> fn(&$('b) u8)", "for < 'b > fn ( & 'b u8 )"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    Source source(row.type);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    Error error;
+    const Type* type = parse_type(input.slice(), source.arena, error);
+    ASSERT_NE(type, nullptr) << testing::first_message(error);
+    TokenStream out;
+    print(*type, out);
+    EXPECT_EQ(rust_text(out), row.printed);
+  }
 }
 
 }  // namespace
