@@ -2,6 +2,13 @@
 // it stands (`'static`, `'_` and binder-declared ones included), is one
 // given lifetime. The new lifetimes carry the call-site span; every other
 // token keeps its span, and macro and verbatim tokens are left as written.
+//
+// The copy is written into the derive's output, which rustc reads as if it
+// held no invisible groups. A macro fragment's group around an expression
+// that does not stand alone (`$e * 2` with `$e` = `1 + 1`) or around bounds
+// joined by `+` (`&$t` with `$t` = `dyn A + Send`) therefore becomes
+// parentheses with the group's spans; other groups, and those of const
+// arguments, stay as they are.
 #pragma once
 
 #include <string_view>
@@ -23,6 +30,9 @@ class ReplaceLifetime : public Fold {
   ReplaceLifetime(Arena& arena, Lifetime replacement) : Fold(arena), replacement_(replacement) {}
 
   Lifetime fold_lifetime(Lifetime node) override;
+  Type* fold_type(const Type& node) override;
+  Expr* fold_expr(const Expr& node) override;
+  GenericArg fold_generic_arg(const GenericArg& node) override;
 
  private:
   Lifetime replacement_;

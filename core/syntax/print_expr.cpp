@@ -11,22 +11,6 @@ static void print(const Arm& node, TokenStream& out);
 
 namespace {
 
-// Whether an expression reads the same whatever operators stand around it:
-// rustc reads a derive's output as if it held no invisible groups, so a
-// group around anything else (`$e * 2` with `$e` = `1 + 1`) prints as
-// parentheses.
-bool reads_alone(const Expr& e) {
-  switch (e.kind) {
-    case ExprKind::Lit: case ExprKind::Path: case ExprKind::Block: case ExprKind::Const: case ExprKind::Unsafe:
-    case ExprKind::Paren: case ExprKind::Tuple: case ExprKind::Array: case ExprKind::Repeat: case ExprKind::Macro:
-    case ExprKind::Struct: case ExprKind::Infer: case ExprKind::Call: case ExprKind::MethodCall:
-    case ExprKind::Field: case ExprKind::Index: case ExprKind::Try: case ExprKind::Await:
-      return true;
-    case ExprKind::Group: return reads_alone(*static_cast<const ExprGroup&>(e).expr);
-    default: return false;
-  }
-}
-
 void print_label(const Label& node, TokenStream& out) {
   if (!node.name.present()) return;
   print(node.name, out);
@@ -316,10 +300,7 @@ void print_primary(const Expr& node, TokenStream& out) {
     }
     case ExprKind::Group: {
       const auto& e = static_cast<const ExprGroup&>(node);
-      const Delimiter delimiter = reads_alone(*e.expr) ? Delimiter::None : Delimiter::Parenthesis;
-      const uint32_t group = out.open_group(delimiter, e.group.span, e.group.open, e.group.close);
-      print(e.expr, out);
-      close_delim(group, out);
+      print_in(e.group, Delimiter::None, [&] { print(e.expr, out); }, out);
       return;
     }
     case ExprKind::Let: {

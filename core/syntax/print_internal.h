@@ -10,12 +10,6 @@ namespace tether {
 // The token as held, or `op` with call-site spans when the node holds none.
 void print_or(const Punct& node, std::string_view op, TokenStream& out);
 
-// A const generic argument or default. Nothing but a literal, a negative
-// literal, a path or a block stands there, so a fragment's group around it
-// stays invisible (where an expression's group elsewhere may print as
-// parentheses, which would not be a const argument).
-void print_const_arg(const Expr& node, TokenStream& out);
-
 // A generic list with its lifetimes first: each set in written order, each
 // element with the separator that followed it; a call-site `,` goes after
 // the last lifetime when it had none and other elements follow.

@@ -104,7 +104,7 @@ static void print(const ConstParam& node, TokenStream& out) {
   print(node.type, out);
   if (node.default_value) {
     print_or(node.eq, "=", out);
-    print_const_arg(*node.default_value, out);
+    print(*node.default_value, out);
   }
 }
 

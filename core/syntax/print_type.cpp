@@ -76,26 +76,18 @@ void print(const ReturnType& node, TokenStream& out) {
   print(*node.type, out);
 }
 
-void print_const_arg(const Expr& node, TokenStream& out) {
-  const auto* group = node_as<ExprGroup>(&node);
-  if (!group) return print(node, out);
-  const uint32_t header = out.open_group(Delimiter::None, group->group.span, group->group.open, group->group.close);
-  print_const_arg(*group->expr, out);
-  close_delim(header, out);
-}
-
 void print(const GenericArg& node, TokenStream& out) {
   switch (node.kind) {
     case GenericArgKind::Lifetime: print(node.lifetime, out); break;
     case GenericArgKind::Type: print(node.type, out); break;
-    case GenericArgKind::Const: print_const_arg(*node.expr, out); break;
+    case GenericArgKind::Const: print(node.expr, out); break;
     case GenericArgKind::AssocType:
     case GenericArgKind::AssocConst:
       print(node.ident, out);
       print(node.generics, out);
       print_or(node.eq, "=", out);
       if (node.kind == GenericArgKind::AssocType) print(node.type, out);
-      else print_const_arg(*node.expr, out);
+      else print(node.expr, out);
       break;
     case GenericArgKind::Constraint:
       print(node.ident, out);
@@ -155,14 +147,6 @@ static void print_delimited(const Delim& delim, Delimiter fallback, const Type* 
   const uint32_t group = open_delim(delim, fallback, out);
   print(elem, out);
   close_delim(group, out);
-}
-
-static bool has_plus(const Type& node) {
-  const Punctuated<TypeParamBound*>* bounds = nullptr;
-  if (const auto* object = node_as<TypeTraitObject>(&node)) bounds = &object->bounds;
-  if (const auto* impl = node_as<TypeImplTrait>(&node)) bounds = &impl->bounds;
-  if (const auto* group = node_as<TypeGroup>(&node)) return has_plus(*group->elem);
-  return bounds && (bounds->size() > 1 || (bounds->size() == 1 && bounds->pairs[0].sep.present()));
 }
 
 void print(const Type& node, TokenStream& out) {
@@ -239,14 +223,8 @@ void print(const Type& node, TokenStream& out) {
     }
     case TypeKind::Macro: print(static_cast<const TypeMacro&>(node).mac, out); break;
     case TypeKind::Group: {
-      // rustc reads a derive's output as if it held no invisible groups:
-      // around bounds joined by `+` (`&$t` with `$t` = `dyn A + 'x`) the
-      // group prints as parentheses.
       const auto& t = static_cast<const TypeGroup&>(node);
-      const Delimiter delimiter = has_plus(*t.elem) ? Delimiter::Parenthesis : Delimiter::None;
-      const uint32_t group = out.open_group(delimiter, t.group.span, t.group.open, t.group.close);
-      print(t.elem, out);
-      close_delim(group, out);
+      print_delimited(t.group, Delimiter::None, t.elem, out);
       break;
     }
     case TypeKind::Verbatim: out.append(static_cast<const TypeVerbatim&>(node).tokens); break;

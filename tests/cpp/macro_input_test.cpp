@@ -217,23 +217,31 @@ TEST(MacroInput, ExpressionsAndLiterals) {
 
 // A type as the parser reads it and the printer writes it back: groups
 // around a lifetime or a path are gone, those around types and expressions
-// stay, as parentheses where the contents would read otherwise without them.
-TEST(MacroInput, PrintedGroups) {
+// stay; and as lifetime replacement writes it for rustc, with parentheses
+// where the contents would read otherwise without the group.
+TEST(MacroInput, PrintedAndReplacedGroups) {
   struct Row {
     const char* type;
     const char* printed;
+    const char* replaced;  // every lifetime made `'a`
   };
   const Row rows[] = {
-      {"&$('x) $(u8)", "& 'x <none> u8 </none>"},
-      {"&'x $(dyn Tr + Send)", "& 'x ( dyn Tr + Send )"},
-      {"$($(Vec<T>))", "<none> <none> Vec < T > </none> </none>"},
-      {"<$(u8) as $(Tr<$('x)>)>::Out", "< <none> u8 </none> as Tr < 'x > > :: Out"},
-      {"[u8; $(1 + 1) * 2]", "[ u8 ; ( 1 + 1 ) * 2 ]"},
-      {"[u8; $(N) * $($(2))]", "[ u8 ; <none> N </none> * <none> <none> 2 </none> </none> ]"},
-      {"[u8; $(x as usize) + $(-1)]", "[ u8 ; ( x as usize ) + ( - 1 ) ]"},
-      {"Foo<$(-1), $(N), { $(1 + 1) }, $(T)>", "Foo < <none> - 1 </none> , <none> N </none> , { ( 1 + 1 ) } , <none> T </none> >"},
-      {"dyn $(Tr) + $('x) + $(a::B<u8>)", "dyn Tr + 'x + a :: B < u8 >"},
-      {"for<$('b)> fn(&$('b) u8)", "for < 'b > fn ( & 'b u8 )"},
+      {"&$('x) $(u8)", "& 'x <none> u8 </none>", "& 'a <none> u8 </none>"},
+      {"&'x $(dyn Tr + Send)", "& 'x <none> dyn Tr + Send </none>", "& 'a ( dyn Tr + Send )"},
+      {"&'x $($(impl Tr +))", "& 'x <none> <none> impl Tr + </none> </none>", "& 'a <none> ( impl Tr + ) </none>"},
+      {"Box<$(dyn Tr)>", "Box < <none> dyn Tr </none> >", "Box < <none> dyn Tr </none> >"},
+      {"<$(u8) as $(Tr<$('x)>)>::Out", "< <none> u8 </none> as Tr < 'x > > :: Out",
+       "< <none> u8 </none> as Tr < 'a > > :: Out"},
+      {"[u8; $(1 + 1) * 2]", "[ u8 ; <none> 1 + 1 </none> * 2 ]", "[ u8 ; ( 1 + 1 ) * 2 ]"},
+      {"[u8; $(N) * $($(f(2).x[0]?))]", "[ u8 ; <none> N </none> * <none> <none> f ( 2 ) . x [ 0 ] ? </none> </none> ]",
+       "[ u8 ; <none> N </none> * <none> <none> f ( 2 ) . x [ 0 ] ? </none> </none> ]"},
+      {"[u8; $(x as usize) + $(-1) + $(-x)]", "[ u8 ; <none> x as usize </none> + <none> - 1 </none> + <none> - x </none> ]",
+       "[ u8 ; ( x as usize ) + ( - 1 ) + ( - x ) ]"},
+      {"Foo<$(-1), $(N), { $(1 + 1) }, $(T)>",
+       "Foo < <none> - 1 </none> , <none> N </none> , { <none> 1 + 1 </none> } , <none> T </none> >",
+       "Foo < <none> - 1 </none> , <none> N </none> , { ( 1 + 1 ) } , <none> T </none> >"},
+      {"dyn $(Tr) + $('x) + $(a::B<u8>)", "dyn Tr + 'x + a :: B < u8 >", "dyn Tr + 'a + a :: B < u8 >"},
+      {"for<$('b)> fn(&$('b) u8)", "for < 'b > fn ( & 'b u8 )", "for < 'a > fn ( & 'a u8 )"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
@@ -242,9 +250,12 @@ TEST(MacroInput, PrintedGroups) {
     Error error;
     const Type* type = parse_type(input.slice(), source.arena, error);
     ASSERT_NE(type, nullptr) << testing::first_message(error);
-    TokenStream out;
-    print(*type, out);
-    EXPECT_EQ(rust_text(out), row.printed);
+    TokenStream printed;
+    print(*type, printed);
+    EXPECT_EQ(rust_text(printed), row.printed);
+    TokenStream replaced;
+    print(*replace_lifetime(*type, custom_lt("'a"), source.arena), replaced);
+    EXPECT_EQ(rust_text(replaced), row.replaced);
   }
 }
 

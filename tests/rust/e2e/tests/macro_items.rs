@@ -15,6 +15,23 @@ use tether_derive::Tetherable;
 #[derive(Clone, Copy, Debug, PartialEq)]
 pub struct Fixed<const N: usize>;
 
+// Sound: `Fixed` holds no lifetime, so every method is the identity.
+unsafe impl<'a, const N: usize> Tetherable<'a> for Fixed<N> {
+    type Output = Self;
+    fn transform(&'a self) -> &'a Self {
+        self
+    }
+    fn transform_owned(self) -> Self {
+        self
+    }
+    unsafe fn make(from: Self) -> Self {
+        from
+    }
+    fn transform_mut<F: 'static + for<'b> FnOnce(&'b mut Self)>(&'a mut self, f: F) {
+        f(self)
+    }
+}
+
 pub trait Marker {}
 impl Marker for u8 {}
 impl Marker for u32 {}
@@ -113,12 +130,12 @@ macro_rules! typed_field {
 // by field, every field type re-typed through the groups.
 macro_rules! manual_with_type {
     ($l:lifetime, $t:ty, $i:ident) => {
-        manual! { tether(prove_covariance_manually), pub, $l, $t, Vec<T>, Marker, 1 + 1, 2, $i }
+        manual! { tether(prove_covariance_manually), pub, $l, $t, Vec<T>, Marker, 1 + 1, 2, -2i32, $i }
     };
 }
 
 macro_rules! manual {
-    ($m:meta, $v:vis, $l:lifetime, $t:ty, $generic:ty, $p:path, $e:expr, $lit:literal, $i:ident) => {
+    ($m:meta, $v:vis, $l:lifetime, $t:ty, $generic:ty, $p:path, $e:expr, $lit:literal, $neg:literal, $i:ident) => {
         #[derive(Tetherable, Clone, Debug, PartialEq)]
         #[$m]
         $v struct $i<$l, T: $p + Debug + Clone> {
@@ -128,6 +145,8 @@ macro_rules! manual {
             words: [&$l str; $e * 2],
             cow: Cow<$l, str>,
             sized: Fixed<$lit>,
+            pair: (Fixed<$lit>, &$l str),
+            signs: [&$l str; $neg.abs() as usize],
         }
 
         #[derive(Tetherable, Clone, Debug, PartialEq)]
@@ -213,6 +232,8 @@ fn manual_items() {
         words: ["w"; 4],
         cow: Cow::Borrowed("c"),
         sized: Fixed,
+        pair: (Fixed, "p"),
+        signs: ["s"; 2],
     };
     exercise!(
         item.clone(),
