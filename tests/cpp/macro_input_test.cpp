@@ -159,6 +159,8 @@ TEST(MacroInput, AttributesAndVisibility) {
       {"struct S<#[$(allow(unused))] T>(T);", ""},
       {"#[$(tether(prove_covariance_manually))] struct S<'x, T>(&'x T);", ""},
       {"#[$(other[prove_covariance_manually])] struct S<'x>(&'x u8);", ""},
+      {"#[tether($(prove_covariance_manually))] struct S<'x>(&'x u8);", ""},
+      {"#[$(doc) = $(\"x\")] #[doc = $(concat!(\"y\"))] struct S<#[$(cfg(all()))] T>(T);", ""},
   };
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
 }
@@ -213,6 +215,33 @@ TEST(MacroInput, ExpressionsAndLiterals) {
        "<none> size_of :: < T > () </none>"},
   };
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+// A fragment that does not fit where it stands is an error at its tokens.
+TEST(MacroInput, Errors) {
+  struct Row {
+    const char* item;
+    const char* message;
+    const char* at;
+  };
+  const Row rows[] = {
+      {"struct S<$('x 'y)>(u8);", "expected generic parameter", "1:10"},
+      {"struct S($(u8 u8));", "unexpected token", "1:14"},
+      {"struct S<T: $(u8 +)>(T);", "unexpected token", "1:17"},
+      {"#[$()] struct S;", "unexpected end of input, expected identifier", "1:4"},
+      {"$(pub struct) S;", "unexpected token", "1:6"},
+      {"struct S(Foo<$(1 +)>);", "unexpected end of input, expected expression", "1:18"},
+      {"enum E { A = $() }", "unexpected end of input, expected expression", "1:15"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    Source source(row.item);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    Error error;
+    EXPECT_EQ(parse_derive_input(input.slice(), source.arena, error), nullptr);
+    EXPECT_EQ(testing::first_message(error), row.message);
+    EXPECT_EQ(testing::first_position(error, source.spans), row.at);
+  }
 }
 
 // A type as the parser reads it and the printer writes it back: groups
