@@ -49,7 +49,7 @@ bool stands_alone(const Expr& node) {
 
 }  // namespace
 
-Type* ReplaceLifetime::fold_type(const Type& node) {
+Type* OutputCopy::fold_type(const Type& node) {
   const auto* group = node_as<TypeGroup>(&node);
   if (!group || !joins_bounds(*group->elem)) return Fold::fold_type(node);
   auto* paren = make_node<TypeParen>(arena());
@@ -58,7 +58,7 @@ Type* ReplaceLifetime::fold_type(const Type& node) {
   return paren;
 }
 
-Expr* ReplaceLifetime::fold_expr(const Expr& node) {
+Expr* OutputCopy::fold_expr(const Expr& node) {
   const auto* group = node_as<ExprGroup>(&node);
   if (!group || stands_alone(*group->expr)) return Fold::fold_expr(node);
   auto* paren = make_node<ExprParen>(arena());
@@ -71,7 +71,7 @@ Expr* ReplaceLifetime::fold_expr(const Expr& node) {
 // A const argument holds a literal, a negative literal, a path or a block,
 // with nothing around it to read otherwise; parentheses would make it no
 // const argument, so its group stays.
-GenericArg ReplaceLifetime::fold_generic_arg(const GenericArg& node) {
+GenericArg OutputCopy::fold_generic_arg(const GenericArg& node) {
   const auto* group = node.expr ? node_as<ExprGroup>(node.expr) : nullptr;
   if (!group) return Fold::fold_generic_arg(node);
   GenericArg contents = node;
@@ -80,6 +80,15 @@ GenericArg ReplaceLifetime::fold_generic_arg(const GenericArg& node) {
   auto* kept = arena().make<ExprGroup>(*group);
   kept->expr = out.expr;
   out.expr = kept;
+  return out;
+}
+
+Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bounds, Arena& arena) {
+  OutputCopy copy(arena);
+  Punctuated<TypeParamBound*> out;
+  out.pairs.size = bounds.size();
+  out.pairs.data = arena.make_array<Punctuated<TypeParamBound*>::Pair>(bounds.size());
+  for (uint32_t i = 0; i < bounds.size(); ++i) out.pairs[i] = {copy.fold_bound(*bounds[i]), bounds.pairs[i].sep};
   return out;
 }
 

@@ -204,6 +204,8 @@ TEST(MacroInput, ExpressionsAndLiterals) {
       {"struct S([u8; $(1 + 1)], Foo<$(3)>, Foo<{ $(1 + 1) }>, Foo<$(-1)>, Foo<$(N)>);", ""},
       {"enum E { A = $(1 + 1), B = $(7), C = $(1 + 1) * 2, D = $({ 3 }) }", ""},
       {"struct S<const N: usize = $(3)>([u8; N]);", ""},
+      {"struct S<T: Tr<[u8; $(1 + 1) * 2]> + Tr<{ $(N) * $(1 + 1) }>>(T);",
+       "( 1 + 1 ) ; <none> N </none> ; ( 1 + 1 )"},
       {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(1 + 1) * 2], Foo<$(-1)>);",
        "( 1 + 1 ) ; ( 1 + 1 ) ; ( 1 + 1 )"},
       {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(-2i32).abs() as usize], Foo<'x, $(-1)>);",

@@ -32,6 +32,10 @@ unsafe impl<'a, const N: usize> Tetherable<'a> for Fixed<N> {
     }
 }
 
+pub trait Holds<X> {}
+impl Holds<[u8; 4]> for u8 {}
+impl Holds<[u8; 4]> for u32 {}
+
 pub trait Marker {}
 impl Marker for u8 {}
 impl Marker for u32 {}
@@ -64,7 +68,7 @@ macro_rules! lifetime_free {
     ($m:meta, $v:vis, $empty:vis, $t:ty, $p:path, $q:path, $e:expr, $lit:literal, $i:ident, $tt:tt) => {
         #[derive(Tetherable, Clone, Debug, PartialEq)]
         #[$m]
-        $v struct $i<#[$m] T: $p + Debug = $t, const N: usize = $lit>
+        $v struct $i<#[$m] T: $p + Debug + Holds<[u8; $e * 2]> = $t, const N: usize = $lit>
         where
             T: $p,
             $t: $p,
