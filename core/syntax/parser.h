@@ -75,9 +75,10 @@ class Parser {
   // ---- invisible groups. macro_rules hands a derive most fragments
   // wrapped in an invisible group. Types and expressions keep theirs as
   // nodes (TypeGroup, ExprGroup): the group decides how the tokens around
-  // it are read. A lifetime, a visibility, a path and an attribute's
-  // contents read the same without it, so there the parser reads the
-  // group's contents in its place and the node holds no trace of the group.
+  // it are read. A lifetime, a visibility, an attribute's contents and a
+  // path where only a path can stand (a bound, the trait of a qualified
+  // path) read the same without it, so there the parser reads the group's
+  // contents in its place and the node holds no trace of the group.
   bool peek_invisible(unsigned n = 0) const { return peek_group(Delimiter::None, n); }
   // A parser over the contents of the invisible group `n` trees ahead, for
   // looking ahead only.

@@ -116,8 +116,8 @@ std::string dump_without_binding_positions(const std::string& dump) {
 }
 
 struct Expansion {
-  std::string flat_dump;  // the output without its invisible groups
-  std::string groups;     // the invisible groups it kept
+  std::string flat_dump;  // the output without the fragments' groups
+  std::string groups;     // the fragments' groups it kept, as printed
   std::string text;
 };
 
@@ -131,7 +131,8 @@ Expansion expand(const Fragmented& item, TokenSlice input, Arena& arena) {
 }
 
 // Every fragment kind in every position it can stand in, in each of the
-// three forms of impl. `kept` lists the invisible groups of the output.
+// three forms of impl. `kept` lists the fragments' groups of the output,
+// invisible or as parentheses.
 struct Case {
   const char* item;
   const char* kept;
