@@ -18,6 +18,80 @@ Lifetime custom_lt(std::string_view text) {
   return lifetime;
 }
 
+namespace {
+
+Delim parentheses_of(const Delim& group) {
+  Delim paren = group;
+  paren.delimiter = Delimiter::Parenthesis;
+  paren.present = true;
+  return paren;
+}
+
+bool joins_bounds(const Type& node) {
+  const Punctuated<TypeParamBound*>* bounds = nullptr;
+  if (const auto* object = node_as<TypeTraitObject>(&node)) bounds = &object->bounds;
+  if (const auto* impl = node_as<TypeImplTrait>(&node)) bounds = &impl->bounds;
+  return bounds && !bounds->empty() && (bounds->size() > 1 || bounds->pairs[0].sep.present());
+}
+
+// Reads the same whatever operators stand around it.
+bool stands_alone(const Expr& node) {
+  switch (node.kind) {
+    case ExprKind::Lit: case ExprKind::Path: case ExprKind::Block: case ExprKind::Const: case ExprKind::Unsafe:
+    case ExprKind::Paren: case ExprKind::Tuple: case ExprKind::Array: case ExprKind::Repeat: case ExprKind::Macro:
+    case ExprKind::Struct: case ExprKind::Infer: case ExprKind::Call: case ExprKind::MethodCall:
+    case ExprKind::Field: case ExprKind::Index: case ExprKind::Try: case ExprKind::Await:
+      return true;
+    case ExprKind::Group: return stands_alone(*static_cast<const ExprGroup&>(node).expr);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Type* OutputCopy::fold_type(const Type& node) {
+  const auto* group = node_as<TypeGroup>(&node);
+  if (!group || !joins_bounds(*group->elem)) return Fold::fold_type(node);
+  auto* paren = make_node<TypeParen>(arena());
+  paren->paren = parentheses_of(group->group);
+  paren->elem = fold_type(*group->elem);
+  return paren;
+}
+
+Expr* OutputCopy::fold_expr(const Expr& node) {
+  const auto* group = node_as<ExprGroup>(&node);
+  if (!group || stands_alone(*group->expr)) return Fold::fold_expr(node);
+  auto* paren = make_node<ExprParen>(arena());
+  paren->attrs = group->attrs;
+  paren->paren = parentheses_of(group->group);
+  paren->expr = fold_expr(*group->expr);
+  return paren;
+}
+
+// A const argument holds a literal, a negative literal, a path or a block,
+// with nothing around it to read otherwise; parentheses would make it no
+// const argument, so its group stays.
+GenericArg OutputCopy::fold_generic_arg(const GenericArg& node) {
+  const auto* group = node.expr ? node_as<ExprGroup>(node.expr) : nullptr;
+  if (!group) return Fold::fold_generic_arg(node);
+  GenericArg contents = node;
+  contents.expr = group->expr;
+  GenericArg out = Fold::fold_generic_arg(contents);
+  auto* kept = arena().make<ExprGroup>(*group);
+  kept->expr = out.expr;
+  out.expr = kept;
+  return out;
+}
+
+Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bounds, Arena& arena) {
+  OutputCopy copy(arena);
+  Punctuated<TypeParamBound*> out;
+  out.pairs.size = bounds.size();
+  out.pairs.data = arena.make_array<Punctuated<TypeParamBound*>::Pair>(bounds.size());
+  for (uint32_t i = 0; i < bounds.size(); ++i) out.pairs[i] = {copy.fold_bound(*bounds[i]), bounds.pairs[i].sep};
+  return out;
+}
+
 // An absent lifetime (a reference written without one) stays absent.
 Lifetime ReplaceLifetime::fold_lifetime(Lifetime node) {
   return node.present() ? replacement_ : node;

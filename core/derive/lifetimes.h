@@ -1,7 +1,14 @@
-// Lifetime replacement: a copy of a type in which every lifetime, wherever
-// it stands (`'static`, `'_` and binder-declared ones included), is one
-// given lifetime. The new lifetimes carry the call-site span; every other
-// token keeps its span, and macro and verbatim tokens are left as written.
+// Copies of input nodes for the derive's output, and lifetime replacement:
+// a copy of a type in which every lifetime, wherever it stands (`'static`,
+// `'_` and binder-declared ones included), is one given lifetime. The new
+// lifetimes carry the call-site span; every other token keeps its span, and
+// macro and verbatim tokens are left as written.
+//
+// rustc reads a derive's output as if it held no invisible groups. In these
+// copies a macro fragment's group around an expression that does not stand
+// alone (`$e * 2` with `$e` = `1 + 1`) or around bounds joined by `+` (`&$t`
+// with `$t` = `dyn A + Send`) therefore becomes parentheses with the group's
+// spans; other groups, and those of const arguments, stay as they are.
 #pragma once
 
 #include <string_view>
@@ -18,9 +25,22 @@ Lifetime static_lt();
 // a bug in the caller and aborts.
 Lifetime custom_lt(std::string_view text);
 
-class ReplaceLifetime : public Fold {
+// A deep copy, but for the groups that rustc would read otherwise.
+class OutputCopy : public Fold {
  public:
-  ReplaceLifetime(Arena& arena, Lifetime replacement) : Fold(arena), replacement_(replacement) {}
+  explicit OutputCopy(Arena& arena) : Fold(arena) {}
+
+  Type* fold_type(const Type& node) override;
+  Expr* fold_expr(const Expr& node) override;
+  GenericArg fold_generic_arg(const GenericArg& node) override;
+};
+
+// Bounds as written (each with the `+` after it) for the derive's output.
+Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bounds, Arena& arena);
+
+class ReplaceLifetime : public OutputCopy {
+ public:
+  ReplaceLifetime(Arena& arena, Lifetime replacement) : OutputCopy(arena), replacement_(replacement) {}
 
   Lifetime fold_lifetime(Lifetime node) override;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "derive/lifetimes.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
 
@@ -11,8 +12,9 @@ namespace tether {
 
 namespace {
 
-TypeParam without_default(const TypeParam& param) {
+TypeParam without_default(const TypeParam& param, Arena& arena) {
   TypeParam decl = param;
+  decl.bounds = output_copy(param.bounds, arena);
   decl.eq = Punct{};
   decl.default_type = nullptr;
   return decl;
@@ -67,7 +69,7 @@ bool prepare_params(const DeriveInput& input, Arena& arena, PreparedParams& para
   params.name = input.ident;
   for (const auto& pair : input.generics.params.pairs) {
     const GenericParam& param = *pair.value;
-    if (param.kind == GenericParamKind::Type) params.decls.push_back(without_default(*param.type));
+    if (param.kind == GenericParamKind::Type) params.decls.push_back(without_default(*param.type, arena));
     if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
   }
   for (const TypeParam& decl : params.decls) params.names.push_back(decl.ident);

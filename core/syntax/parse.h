@@ -23,7 +23,8 @@ DeriveInput* parse_derive_input(TokenSlice tokens, Arena& arena, Error& error);
 WherePredicate* parse_where_predicate(TokenSlice tokens, Arena& arena, Error& error);
 
 // Exactly one identifier (a delimited attribute argument list such as
-// `(prove_covariance_manually)`), with nothing before or after it.
+// `(prove_covariance_manually)`), with nothing before or after it; an
+// invisible group around it is looked through.
 bool parse_single_ident(TokenSlice tokens, Ident& out);
 
 Type* parse_type(TokenSlice tokens, Arena& arena, Error& error);

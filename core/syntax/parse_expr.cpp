@@ -329,6 +329,7 @@ class Grammar {
         return e;
       }
       case TokenKind::Group:
+        if (p_.peek_lifetime()) return labeled();  // `$l: loop {}`
         return group_atom(t->delimiter);
       case TokenKind::Punct:
         if (t->punct == '|') return closure(allow_struct);
@@ -1088,6 +1089,7 @@ class Grammar {
 
   Expr* const_arg() {
     if (p_.peek_group(Delimiter::Brace)) return block_expr(Label{});
+    if (p_.peek_invisible()) return group_atom(Delimiter::None);
     if (p_.peek_literal() || p_.peek_keyword("true") || p_.peek_keyword("false") ||
         (p_.peek_punct("-") && p_.peek_literal(1)))
       return range_end();
@@ -1122,7 +1124,7 @@ class Grammar {
 
   Label label() {
     Label l;
-    if (!p_.peek_lifetime() || !peek_single_colon(2)) return l;
+    if (!p_.peek_lifetime() || !peek_single_colon(p_.after_lifetime())) return l;
     p_.expect_lifetime(l.name);
     p_.eat_punct(":", l.colon);
     return l;

@@ -9,6 +9,7 @@ namespace {
 
 // An attribute's path: any identifiers, keywords included (`unsafe`, `doc`).
 bool meta_path(Parser& p, Path& out) {
+  if (p.peek_invisible()) return p.through_invisible([&] { return meta_path(p, out); });
   p.eat_punct("::", out.leading_colon);
   std::vector<Punctuated<PathSegment>::Pair> segments;
   for (;;) {
@@ -23,7 +24,10 @@ bool meta_path(Parser& p, Path& out) {
   return true;
 }
 
+// The contents of `#[...]`, or of the invisible group that stands for all
+// of them (`#[$m]`).
 bool meta(Parser& p, Attribute& out) {
+  if (p.peek_invisible() && !p.peek(1)) return p.through_invisible([&] { return meta(p, out); });
   const uint32_t start = p.position();
   out.path = p.arena().make<Path>();
   if (!meta_path(p, *out.path)) return false;
@@ -55,6 +59,10 @@ bool peek_restriction(const Parser& p) {
   if (group->descendants == 1)
     return first.is_ident("crate") || first.is_ident("self") || first.is_ident("super");
   return first.is_ident("in");
+}
+
+bool peek_visibility(const Parser& p) {
+  return (p.peek_keyword("crate") && !p.peek_punct("::", 1)) || p.peek_keyword("pub");
 }
 
 bool named_field(Parser& p, Field& out) {
@@ -142,12 +150,18 @@ bool Parser::attribute(Attribute& out) {
 }
 
 bool Parser::visibility(Visibility& out) {
-  if (peek_keyword("crate") && !peek_punct("::", 1)) {
+  if (peek_invisible()) {
+    // `$v:vis`, empty when the visibility is inherited.
+    const Parser inner = inside_invisible();
+    if (!inner.at_end() && !peek_visibility(inner)) return true;
+    return through_invisible([&] { return visibility(out); });
+  }
+  if (!peek_visibility(*this)) return true;
+  if (peek_keyword("crate")) {
     out.kind = VisibilityKind::Crate;
     out.pub_kw = take_ident();
     return true;
   }
-  if (!peek_keyword("pub")) return true;
   out.kind = VisibilityKind::Public;
   const bool restricted = peek_restriction(*this);
   out.pub_kw = take_ident();

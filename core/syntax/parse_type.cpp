@@ -273,6 +273,16 @@ Type* punct_type(Parser& p, bool allow_plus) {
   return nullptr;
 }
 
+// The invisible group of a generic argument's value: a `$t:ty`, or a
+// `$e:expr` or `$l:literal` when its contents do not read as a type. Sets
+// `type` or `expr` (neither on failure); true for a type.
+bool fragment_value(Parser& p, Type*& type, Expr*& expr) {
+  type = p.attempt([&] { return type_inner(p, true); });
+  if (type) return true;
+  expr = p.const_arg();
+  return false;
+}
+
 // A generic argument that starts with an identifier: `Item = T`, `N = 3`,
 // `Item: Bound`, `Item<'a> = T`, or a type beginning with that identifier.
 bool ident_generic_arg(Parser& p, GenericArg& out) {
@@ -287,6 +297,11 @@ bool ident_generic_arg(Parser& p, GenericArg& out) {
     out.ident = first.ident;
     out.generics = first.args.angle;
     p.eat_punct("=", out.eq);
+    if (p.peek_invisible()) {
+      const bool is_type = fragment_value(p, out.type, out.expr);
+      out.kind = is_type ? GenericArgKind::AssocType : GenericArgKind::AssocConst;
+      return out.type || out.expr;
+    }
     if (peek_const_arg(p)) {
       out.kind = GenericArgKind::AssocConst;
       out.expr = p.const_arg();
@@ -375,7 +390,10 @@ bool peek_segment_ident(const Parser& p, unsigned n) {
   return p.peek_plain_ident(n) && !p.peek_keyword("_", n);
 }
 
-bool peek_path_start(const Parser& p, unsigned n) { return p.peek_punct("::", n) || peek_segment_ident(p, n); }
+bool peek_path_start(const Parser& p, unsigned n) {
+  if (p.peek_invisible(n)) return peek_path_start(p.inside_invisible(n));
+  return p.peek_punct("::", n) || peek_segment_ident(p, n);
+}
 
 bool peek_name(const Parser& p, unsigned n) { return p.peek_plain_ident(n) && !p.peek_keyword("_", n); }
 
@@ -443,6 +461,7 @@ Type* Parser::type_no_bounds() {
 }
 
 bool Parser::path(Path& out, PathStyle style) {
+  if (peek_invisible()) return through_invisible([&] { return path(out, style); });
   eat_punct("::", out.leading_colon);
   SegmentPairs segments(1);
   if (!path_segment(*this, segments[0].value, style) || !path_tail(*this, segments, style)) return false;
@@ -500,9 +519,14 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
 }
 
 bool Parser::generic_arg(GenericArg& out) {
-  if (peek_lifetime() && !peek_punct("+", 2)) {
+  if (peek_lifetime() && !peek_punct("+", after_lifetime())) {
     out.kind = GenericArgKind::Lifetime;
     return expect_lifetime(out.lifetime);
+  }
+  if (peek_invisible()) {
+    const bool is_type = fragment_value(*this, out.type, out.expr);
+    out.kind = is_type ? GenericArgKind::Type : GenericArgKind::Const;
+    return out.type || out.expr;
   }
   if (peek_const_arg(*this)) {
     out.kind = GenericArgKind::Const;

@@ -134,6 +134,10 @@ Ident Parser::take_ident() {
 }
 
 bool Parser::peek_lifetime(unsigned n) const {
+  if (peek_invisible(n)) {
+    const Parser inner = inside_invisible(n);
+    return inner.peek_lifetime() && !inner.peek(inner.after_lifetime());
+  }
   const TokenTree* t = peek(n);
   if (!t || !t->is_punct('\'') || t->spacing != Spacing::Joint) return false;
   uint32_t at = static_cast<uint32_t>(t - data_) + 1;
@@ -142,6 +146,7 @@ bool Parser::peek_lifetime(unsigned n) const {
 
 bool Parser::expect_lifetime(Lifetime& out) {
   if (!peek_lifetime()) return fail_expected("lifetime");
+  if (peek_invisible()) return through_invisible([&] { return expect_lifetime(out); });
   out.apostrophe = data_[pos_++].span;
   out.ident = take_ident();
   return true;
@@ -160,6 +165,16 @@ Literal Parser::take_literal() {
 bool Parser::peek_group(Delimiter delimiter, unsigned n) const {
   const TokenTree* t = peek(n);
   return t && t->kind == TokenKind::Group && t->delimiter == delimiter;
+}
+
+Parser Parser::inside_invisible(unsigned n) const {
+  Parser inner(*this);
+  const TokenTree* group = peek(n);
+  const uint32_t at = static_cast<uint32_t>(group - data_);
+  inner.pos_ = at + 1;
+  inner.end_ = group->next(at);
+  inner.end_span_ = group->close;
+  return inner;
 }
 
 bool Parser::fail(Span span, std::string text) {
@@ -191,6 +206,11 @@ Parser::Nest::Nest(Parser& parser) : parser_(parser), ok_(++parser.depth_ <= kMa
 Parser::Nest::~Nest() { --parser_.depth_; }
 
 bool parse_single_ident(TokenSlice tokens, Ident& out) {
+  // A fragment (`$p:path`, `$m:meta`) that is one identifier arrives in an
+  // invisible group.
+  while (tokens.size > 0 && tokens[0].kind == TokenKind::Group && tokens[0].delimiter == Delimiter::None &&
+         tokens[0].next(0) == tokens.size)
+    tokens = tokens.group_contents(0);
   if (tokens.size != 1 || tokens[0].kind != TokenKind::Ident) return false;
   out = Ident{tokens[0].text, tokens[0].span, tokens[0].raw};
   return true;

@@ -53,9 +53,12 @@ class Parser {
   bool expect_plain_ident(Ident& out, std::string_view what = "identifier");
   Ident take_ident();                                  // the next tree, which must be an identifier
 
-  // ---- lifetimes: a joint `'` followed by an identifier
+  // ---- lifetimes: a joint `'` followed by an identifier, or an invisible
+  // group holding one
   bool peek_lifetime(unsigned n = 0) const;
   bool expect_lifetime(Lifetime& out);
+  // How many trees ahead the lifetime `n` trees ahead ends.
+  unsigned after_lifetime(unsigned n = 0) const { return peek_invisible(n) ? n + 1 : n + 2; }
 
   // ---- literals
   bool peek_literal(unsigned n = 0) const;
@@ -68,6 +71,26 @@ class Parser {
   // ("unexpected token"). On success the cursor is after the group.
   template <class Body>
   bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {});
+
+  // ---- invisible groups. macro_rules hands a derive most fragments
+  // wrapped in an invisible group. Types and expressions keep theirs as
+  // nodes (TypeGroup, ExprGroup): the group decides how the tokens around
+  // it are read. A lifetime, a visibility, an attribute's contents and a
+  // path where only a path can stand (a bound, the trait of a qualified
+  // path) read the same without it, so there the parser reads the group's
+  // contents in its place and the node holds no trace of the group.
+  bool peek_invisible(unsigned n = 0) const { return peek_group(Delimiter::None, n); }
+  // A parser over the contents of the invisible group `n` trees ahead, for
+  // looking ahead only.
+  Parser inside_invisible(unsigned n = 0) const;
+  // Runs `body` over the contents of the invisible group at the cursor,
+  // which it must consume; in place when there is no such group.
+  template <class Body>
+  bool through_invisible(Body&& body);
+  // Runs `body`; if it fails, puts the cursor back and forgets the error,
+  // for a fragment that is read one way or, failing that, another.
+  template <class Body>
+  auto attempt(Body&& body);
 
   // ---- errors
   bool fail(Span span, std::string text);
@@ -176,6 +199,25 @@ bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_
   end_span_ = saved_end_span;
   if (ok) pos_ = after;
   return ok;
+}
+
+template <class Body>
+bool Parser::through_invisible(Body&& body) {
+  if (!peek_invisible()) return body();
+  Delim ignored;
+  return in_group(Delimiter::None, ignored, body);
+}
+
+template <class Body>
+auto Parser::attempt(Body&& body) {
+  const uint32_t start = pos_;
+  const bool had_error = failed();
+  auto result = body();
+  if (!result && !had_error) {
+    pos_ = start;
+    error_.messages.clear();
+  }
+  return result;
 }
 
 }  // namespace tether

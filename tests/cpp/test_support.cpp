@@ -85,6 +85,35 @@ int Source::column_of(Span span) const {
   return range ? static_cast<int>(range->start.column) : -1;
 }
 
+namespace {
+
+void copy_with_invisible_groups(TokenSlice tokens, TokenStream& out) {
+  bool after_marker = false;
+  for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
+    const TokenTree& tree = tokens[i];
+    const bool invisible = after_marker;
+    after_marker = tree.is_punct('$') && i + 1 < tokens.size && tokens[i + 1].kind == TokenKind::Group &&
+                   tokens[i + 1].delimiter == Delimiter::Parenthesis;
+    if (after_marker) continue;
+    if (tree.kind != TokenKind::Group) {
+      out.push(tree);
+      continue;
+    }
+    const uint32_t header =
+        out.open_group(invisible ? Delimiter::None : tree.delimiter, tree.span, tree.open, tree.close);
+    copy_with_invisible_groups(tokens.group_contents(i), out);
+    out.close_group(header);
+  }
+}
+
+}  // namespace
+
+TokenStream with_invisible_groups(TokenSlice tokens) {
+  TokenStream out;
+  copy_with_invisible_groups(tokens, out);
+  return out;
+}
+
 std::string first_message(const Error& error) { return error.empty() ? "" : error.messages[0].text; }
 
 std::string first_position(const Error& error, const SourceMap& spans) {

@@ -73,6 +73,14 @@ struct Source : Lexed {
   const Node* parsed(Node* (*parse)(TokenSlice, Arena&, Error&));
 };
 
+// The tokens with every `$` that stands before a parenthesis group dropped
+// and that group made invisible, as macro_rules hands a fragment to a
+// derive: `&$('x) $(Vec<T>)` gives `&`, an invisible group holding `'x`, and
+// one holding `Vec<T>`; `$()` is an empty group (an empty `$v:vis`). The
+// group keeps the parenthesis's spans; the trees still point into the
+// storage of `tokens`.
+TokenStream with_invisible_groups(TokenSlice tokens);
+
 // The first message of an error and where it starts (see position); empty
 // for none.
 std::string first_message(const Error& error);

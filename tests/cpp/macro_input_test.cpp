@@ -1,0 +1,295 @@
+// Items as a macro_rules macro hands them to the derive: fragments wrapped in
+// invisible groups (written `$(...)` here, see with_invisible_groups). The
+// derive must read them where the fragment stands, and its output must be
+// that of the item written out by hand, token for token and span for span,
+// but for the groups it keeps around types and expressions: invisible, or
+// parentheses where rustc, which reads a derive's output as if it held no
+// invisible groups, would read the contents otherwise.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "derive/derive.h"
+#include "derive/lifetimes.h"
+#include "derive/visitor.h"
+#include "source/dump.h"
+#include "syntax/parse.h"
+#include "syntax/print.h"
+#include "test_support.h"
+
+namespace tether {
+namespace {
+
+using testing::rust_text;
+using testing::Source;
+using testing::with_invisible_groups;
+
+// The spans that open the input's invisible groups: a group of the output
+// that opens with one of them printed a fragment's group, invisible or, where
+// rustc would read its contents otherwise, as parentheses.
+struct FragmentGroups {
+  std::vector<Span> opens;
+
+  explicit FragmentGroups(TokenSlice input) { collect(input); }
+
+  bool printed(const TokenTree& tree) const {
+    return tree.kind == TokenKind::Group && (tree.delimiter == Delimiter::None || tree.delimiter == Delimiter::Parenthesis) &&
+           std::find(opens.begin(), opens.end(), tree.open) != opens.end();
+  }
+
+ private:
+  void collect(TokenSlice tokens) {
+    for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
+      if (tokens[i].kind != TokenKind::Group) continue;
+      if (tokens[i].delimiter == Delimiter::None) opens.push_back(tokens[i].open);
+      collect(tokens.group_contents(i));
+    }
+  }
+};
+
+// The tokens with every fragment's group replaced by its contents.
+void copy_without_groups(TokenSlice tokens, const FragmentGroups& groups, TokenStream& out) {
+  for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
+    const TokenTree& tree = tokens[i];
+    if (tree.kind != TokenKind::Group) {
+      out.push(tree);
+      continue;
+    }
+    if (groups.printed(tree)) {
+      copy_without_groups(tokens.group_contents(i), groups, out);
+      continue;
+    }
+    const uint32_t header = out.open_group(tree.delimiter, tree.span, tree.open, tree.close);
+    copy_without_groups(tokens.group_contents(i), groups, out);
+    out.close_group(header);
+  }
+}
+
+TokenStream without_groups(TokenSlice tokens, const FragmentGroups& groups) {
+  TokenStream out;
+  copy_without_groups(tokens, groups, out);
+  return out;
+}
+
+// The fragments' groups among the tokens, outermost first, each as Rust
+// text, separated by " ; ".
+void collect_groups(TokenSlice tokens, const FragmentGroups& groups, std::string& out) {
+  for (uint32_t i = 0; i < tokens.size; i = tokens[i].next(i)) {
+    if (tokens[i].kind != TokenKind::Group) continue;
+    if (groups.printed(tokens[i])) {
+      if (!out.empty()) out += " ; ";
+      out += rust_text(TokenSlice{&tokens[i], 1 + tokens[i].descendants});
+    }
+    collect_groups(tokens.group_contents(i), groups, out);
+  }
+}
+
+// One item in its two forms: as the macro hands it over and written out.
+struct Fragmented : Source {
+  explicit Fragmented(std::string_view item)
+      : Source(item), from_macro(with_invisible_groups(tokens.slice())), groups(from_macro.slice()),
+        by_hand(without_groups(from_macro.slice(), groups)) {}
+
+  std::string dump(const TokenStream& out) const { return dump_tokens(out.slice(), spans); }
+
+  TokenStream from_macro;
+  FragmentGroups groups;
+  TokenStream by_hand;
+};
+
+// The dump with the positions of binding identifiers left out: they are
+// reported at the first token of their field, which for a field whose type
+// is a fragment is the fragment's group, not the first token inside it.
+std::string dump_without_binding_positions(const std::string& dump) {
+  std::string out;
+  size_t start = 0;
+  while (start < dump.size()) {
+    size_t end = dump.find('\n', start);
+    std::string line = dump.substr(start, end - start);
+    if (line.find("ident __binding_") != std::string::npos) line = line.substr(0, line.find(" @"));
+    out += line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+struct Expansion {
+  std::string flat_dump;  // the output without the fragments' groups
+  std::string groups;     // the fragments' groups it kept, as printed
+  std::string text;
+};
+
+Expansion expand(const Fragmented& item, TokenSlice input, Arena& arena) {
+  TokenStream out;
+  tetherable_derive(input, arena, out);
+  const std::string flat = item.dump(without_groups(out.slice(), item.groups));
+  std::string groups;
+  collect_groups(out.slice(), item.groups, groups);
+  return {dump_without_binding_positions(flat), groups, rust_text(out)};
+}
+
+// Every fragment kind in every position it can stand in, in each of the
+// three forms of impl. `kept` lists the fragments' groups of the output,
+// invisible or as parentheses.
+struct Case {
+  const char* item;
+  const char* kept;
+};
+
+void expect_same_as_by_hand(const Case* begin, const Case* end) {
+  for (const Case* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->item);
+    Fragmented item(c->item);
+    const Expansion by_hand = expand(item, item.by_hand.slice(), item.arena);
+    ASSERT_EQ(by_hand.text.find("compile_error"), std::string::npos) << by_hand.text;
+    const Expansion from_macro = expand(item, item.from_macro.slice(), item.arena);
+    EXPECT_TRUE(from_macro.flat_dump == by_hand.flat_dump) << "from the macro: " << from_macro.text
+                                                           << "\nby hand: " << by_hand.text;
+    EXPECT_EQ(from_macro.groups, c->kept) << from_macro.text;
+  }
+}
+
+TEST(MacroInput, AttributesAndVisibility) {
+  const Case cases[] = {
+      {"#[$(doc = \"x\")] $(pub) struct S<'x>(&'x str);", ""},
+      {"#[$(allow(unused))] $(pub(crate)) struct S;", ""},
+      {"$() struct S { $() a: u8, $(pub) b: u16 }", ""},
+      {"$(pub(in crate::m)) enum E { #[$(inline)] A(#[$(allow(unused))] $(pub) u8) }", ""},
+      {"struct S<#[$(allow(unused))] T>(T);", ""},
+      {"#[$(tether(prove_covariance_manually))] struct S<'x, T>(&'x T);", ""},
+      {"#[$(other[prove_covariance_manually])] struct S<'x>(&'x u8);", ""},
+      {"#[tether($(prove_covariance_manually))] struct S<'x>(&'x u8);", ""},
+      {"#[$(doc) = $(\"x\")] #[doc = $(concat!(\"y\"))] struct S<#[$(cfg(all()))] T>(T);", ""},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+TEST(MacroInput, Lifetimes) {
+  const Case cases[] = {
+      {"struct S<$('x)>(&$('x) str);", ""},
+      {"struct S<$('x), T: $('x) + Clone>(&$('x) T) where T: $('x), $('x): $('x);", ""},
+      {"struct S<'x: $('static), T: for<$('y)> Fn(&$('y) u8)>(&'x T);", ""},
+      {"struct S<$('x)>(Foo<$('x), u8>, Box<dyn Tr + $('x)>);", ""},
+      {"#[tether(prove_covariance_manually)] struct S<$('x), T>(&$('x) T, Vec<&$('x) T>);", ""},
+      {"#[tether(prove_covariance_manually)] enum E<$('x)> { A(Cow<$('x), str>), B { b: &$('x) mut u8 } }", ""},
+      {"struct S<T>(T) where for<$('y)> T: Tr<$('y)>, T: 'static;", ""},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+TEST(MacroInput, TypesAndPaths) {
+  const Case cases[] = {
+      {"struct S<T = $(u8)>(T, $(Vec<u8>));", ""},
+      {"struct S<T: $(Clone) + $(core::fmt::Debug)>(T);", ""},
+      {"struct S<T: $(Into<u8>)>(T) where T: $(Clone);", ""},
+      {"struct S<T: Iterator<Item = $(u8)>>(T);", "<none> u8 </none>"},
+      {"struct S<'x, T: $(Tr<'x>)>(&'x T, <$(u8) as $(Tr<'x>)>::Output, <$(u8)>::Output);", ""},
+      {"#[tether(prove_covariance_manually)] struct S<'x, T>(Vec<$(T)>, &'x $(u8));",
+       "<none> T </none> ; <none> T </none> ; <none> T </none> ; <none> T </none> ; <none> u8 </none> ; "
+       "<none> u8 </none> ; <none> T </none> ; <none> u8 </none>"},
+      {"#[tether(prove_covariance_manually)] struct S<'x>($(&$('x) u8), $(Box<dyn Tr + 'x>));",
+       "<none> & 'a u8 </none> ; <none> & 'static u8 </none> ; <none> Box < dyn Tr + 'a > </none> ; "
+       "<none> Box < dyn Tr + 'static > </none> ; <none> & 'static u8 </none> ; "
+       "<none> Box < dyn Tr + 'static > </none>"},
+      {"struct S<'x, T: 'x + $(core::ops::Add<u8>)>(&'x T, Box<dyn $(Tr) + $('x)>);", ""},
+      {"#[tether(prove_covariance_manually)] struct S<'x>(Box<$(dyn Tr + 'x)>);",
+       "( dyn Tr + 'a ) ; ( dyn Tr + 'static ) ; ( dyn Tr + 'static )"},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+TEST(MacroInput, ExpressionsAndLiterals) {
+  const Case cases[] = {
+      {"struct S([u8; $(1 + 1)], Foo<$(3)>, Foo<{ $(1 + 1) }>, Foo<$(-1)>, Foo<$(N)>);", ""},
+      {"enum E { A = $(1 + 1), B = $(7), C = $(1 + 1) * 2, D = $({ 3 }) }", ""},
+      {"struct S<const N: usize = $(3)>([u8; N]);", ""},
+      {"struct S<T: Tr<[u8; $(1 + 1) * 2]> + Tr<{ $(N) * $(1 + 1) }>>(T);",
+       "( 1 + 1 ) ; <none> N </none> ; ( 1 + 1 )"},
+      {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(1 + 1) * 2], Foo<$(-1)>);",
+       "( 1 + 1 ) ; ( 1 + 1 ) ; ( 1 + 1 )"},
+      {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(-2i32).abs() as usize], Foo<'x, $(-1)>);",
+       "( - 2i32 ) ; ( - 2i32 ) ; <none> - 1 </none> ; <none> - 1 </none> ; ( - 2i32 ) ; <none> - 1 </none>"},
+      {"#[tether(prove_covariance_manually)] struct S<'x, T>(Foo<$(T)>, [&'x u8; $(size_of::<T>())]);",
+       "<none> T </none> ; <none> T </none> ; <none> size_of :: < T > () </none> ; "
+       "<none> size_of :: < T > () </none> ; <none> T </none> ; <none> T </none> ; "
+       "<none> size_of :: < T > () </none> ; <none> size_of :: < T > () </none> ; <none> T </none> ; "
+       "<none> size_of :: < T > () </none>"},
+  };
+  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+// A fragment that does not fit where it stands is an error at its tokens.
+TEST(MacroInput, Errors) {
+  struct Row {
+    const char* item;
+    const char* message;
+    const char* at;
+  };
+  const Row rows[] = {
+      {"struct S<$('x 'y)>(u8);", "expected generic parameter", "1:10"},
+      {"struct S($(u8 u8));", "unexpected token", "1:14"},
+      {"struct S<T: $(u8 +)>(T);", "unexpected token", "1:17"},
+      {"#[$()] struct S;", "unexpected end of input, expected identifier", "1:4"},
+      {"$(pub struct) S;", "unexpected token", "1:6"},
+      {"struct S(Foo<$(1 +)>);", "unexpected end of input, expected expression", "1:18"},
+      {"enum E { A = $() }", "unexpected end of input, expected expression", "1:15"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    Source source(row.item);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    Error error;
+    EXPECT_EQ(parse_derive_input(input.slice(), source.arena, error), nullptr);
+    EXPECT_EQ(testing::first_message(error), row.message);
+    EXPECT_EQ(testing::first_position(error, source.spans), row.at);
+  }
+}
+
+// A type as the parser reads it and the printer writes it back: groups
+// around a lifetime or a path are gone, those around types and expressions
+// stay; and as lifetime replacement writes it for rustc, with parentheses
+// where the contents would read otherwise without the group.
+TEST(MacroInput, PrintedAndReplacedGroups) {
+  struct Row {
+    const char* type;
+    const char* printed;
+    const char* replaced;  // every lifetime made `'a`
+  };
+  const Row rows[] = {
+      {"&$('x) $(u8)", "& 'x <none> u8 </none>", "& 'a <none> u8 </none>"},
+      {"&'x $(dyn Tr + Send)", "& 'x <none> dyn Tr + Send </none>", "& 'a ( dyn Tr + Send )"},
+      {"&'x $($(impl Tr +))", "& 'x <none> <none> impl Tr + </none> </none>", "& 'a <none> ( impl Tr + ) </none>"},
+      {"Box<$(dyn Tr)>", "Box < <none> dyn Tr </none> >", "Box < <none> dyn Tr </none> >"},
+      {"<$(u8) as $(Tr<$('x)>)>::Out", "< <none> u8 </none> as Tr < 'x > > :: Out",
+       "< <none> u8 </none> as Tr < 'a > > :: Out"},
+      {"[u8; $(1 + 1) * 2]", "[ u8 ; <none> 1 + 1 </none> * 2 ]", "[ u8 ; ( 1 + 1 ) * 2 ]"},
+      {"[u8; $(N) * $($(f(2).x[0]?))]", "[ u8 ; <none> N </none> * <none> <none> f ( 2 ) . x [ 0 ] ? </none> </none> ]",
+       "[ u8 ; <none> N </none> * <none> <none> f ( 2 ) . x [ 0 ] ? </none> </none> ]"},
+      {"[u8; $(x as usize) + $(-1) + $(-x)]", "[ u8 ; <none> x as usize </none> + <none> - 1 </none> + <none> - x </none> ]",
+       "[ u8 ; ( x as usize ) + ( - 1 ) + ( - x ) ]"},
+      {"Foo<$(-1), $(N), { $(1 + 1) }, $(T)>",
+       "Foo < <none> - 1 </none> , <none> N </none> , { <none> 1 + 1 </none> } , <none> T </none> >",
+       "Foo < <none> - 1 </none> , <none> N </none> , { ( 1 + 1 ) } , <none> T </none> >"},
+      {"dyn $(Tr) + $('x) + $(a::B<u8>)", "dyn Tr + 'x + a :: B < u8 >", "dyn Tr + 'a + a :: B < u8 >"},
+      {"for<$('b)> fn(&$('b) u8)", "for < 'b > fn ( & 'b u8 )", "for < 'a > fn ( & 'a u8 )"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    Source source(row.type);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    Error error;
+    const Type* type = parse_type(input.slice(), source.arena, error);
+    ASSERT_NE(type, nullptr) << testing::first_message(error);
+    TokenStream printed;
+    print(*type, printed);
+    EXPECT_EQ(rust_text(printed), row.printed);
+    TokenStream replaced;
+    print(*replace_lifetime(*type, custom_lt("'a"), source.arena), replaced);
+    EXPECT_EQ(rust_text(replaced), row.replaced);
+  }
+}
+
+}  // namespace
+}  // namespace tether
