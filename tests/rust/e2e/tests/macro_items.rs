@@ -10,7 +10,6 @@ use std::fmt::Debug;
 use std::marker::PhantomData;
 
 use tether::Tetherable;
-use tether_derive::Tetherable;
 
 #[derive(Clone, Copy, Debug, PartialEq)]
 pub struct Fixed<const N: usize>;
