@@ -293,7 +293,13 @@ void BM_Scale_NameLength(benchmark::State& state) {
   const std::string name(static_cast<size_t>(state.range(0)), 'a');
   run_scaling(state, "#[tether(prove_covariance_manually)] struct " + name + "<'a> { " + name + ": &'a u8 }");
 }
+// A flat chain in an array length, which the manual form reads and rewrites twice.
+void BM_Scale_ChainLength(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  run_scaling(state, "#[tether(prove_covariance_manually)] struct S<'a, T>([&'a T; 1" + repeat(" + x.f()[0]", n) + "]);");
+}
 BENCHMARK(BM_Scale_ManualFields)->RangeMultiplier(4)->Range(64, 65536)->Complexity();
+BENCHMARK(BM_Scale_ChainLength)->RangeMultiplier(4)->Range(64, 65536)->Complexity();
 BENCHMARK(BM_Scale_CovariantFields)->RangeMultiplier(4)->Range(64, 65536)->Complexity();
 BENCHMARK(BM_Scale_ManualVariants)->RangeMultiplier(4)->Range(64, 65536)->Complexity();
 BENCHMARK(BM_Scale_TypeParams)->RangeMultiplier(4)->Range(16, 16384)->Complexity();

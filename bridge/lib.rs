@@ -142,7 +142,7 @@ pub fn tetherable_derive(input: TokenStream) -> TokenStream {
     let flat = flatten::flatten(input);
     let expansion = abi::Expansion::run(&flat.tokens, &flat.text);
     if expansion.status() != abi::STATUS_OK {
-        panic!("{}", String::from_utf8_lossy(expansion.text()));
+        return rebuild::compile_error(&String::from_utf8_lossy(expansion.text()));
     }
     rebuild::rebuild(expansion.tokens(), expansion.text(), &flat)
 }

@@ -86,6 +86,33 @@ fn close_finished(stack: &mut Vec<Open>, index: usize) {
     }
 }
 
+/// `::core::compile_error!{"message"}` at the call site: how a buffer that
+/// the core refused reaches the user, instead of a panic.
+pub fn compile_error(message: &str) -> TokenStream {
+    let span = Span::call_site();
+    let punct = |ch, spacing| {
+        let mut punct = Punct::new(ch, spacing);
+        punct.set_span(span);
+        TokenTree::Punct(punct)
+    };
+    let mut text = Literal::string(&format!("derive(Tetherable) internal error: {message}"));
+    text.set_span(span);
+    let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(text).into());
+    body.set_span(span);
+    [
+        punct(':', Spacing::Joint),
+        punct(':', Spacing::Alone),
+        TokenTree::Ident(Ident::new("core", span)),
+        punct(':', Spacing::Joint),
+        punct(':', Spacing::Alone),
+        TokenTree::Ident(Ident::new("compile_error", span)),
+        punct('!', Spacing::Alone),
+        TokenTree::Group(body),
+    ]
+    .into_iter()
+    .collect()
+}
+
 fn span_of(bits: u32, input: &Flattened) -> Span {
     if bits == 0 {
         Span::call_site()

@@ -16,11 +16,15 @@ struct DeriveItem {
   TokenStream tokens;
   std::string_view name;  // empty when the item has no name token
   Span derive_at;         // the `#` of the derive attribute naming `Tetherable`; call site if none
+  // The predicates of the `cfg_attr`s around that derive, which the
+  // expansion takes to hold, outermost first.
+  std::vector<TokenSlice> predicates;
 };
 
-// The structs, enums and unions at the top level of `file` and inside
-// `mod name { ... }` blocks that carry a derive naming `Tetherable`, in
-// source order.
+// The structs, enums and unions of `file` that carry a derive naming
+// `Tetherable`, also in a `cfg_attr`, in source order: at the top level and
+// inside any group that may hold items (modules, function bodies, impl and
+// trait blocks, constant blocks), but not inside macro calls.
 std::vector<DeriveItem> find_derive_items(TokenSlice file, Arena& arena);
 
 // `file` taken whole as one item; derive attributes are removed as above.

@@ -29,8 +29,9 @@ constexpr const char* kHelp =
     "Expands #[derive(Tetherable)] outside the compiler. FILE may be `-` for standard input.\n"
     "\n"
     "  FILE            the impl for the one item that FILE holds, as Rust\n"
-    "  --all FILE      the impls for every item in FILE that derives Tetherable\n"
-    "  --tokens        print the impl as a token dump instead of Rust\n"
+    "  --all FILE      the impls for every item in FILE that derives Tetherable, wherever it\n"
+    "                  stands outside macro calls; a derive in `cfg_attr` is taken to hold\n"
+    "  --tokens        print the impl, or the compile error, as a token dump instead of Rust\n"
     "  --rustfmt       format the Rust with rustfmt when it is on PATH\n"
     "  --reprint FILE  parse the item in FILE and print it again as a token dump\n"
     "  --version       print the version\n";
@@ -160,11 +161,19 @@ bool read_compile_errors(TokenSlice out, std::vector<Reported>& errors) {
   return true;
 }
 
+// `// #[derive(Tetherable)] on `Name`, FILE:LINE`, and for a derive inside
+// `cfg_attr`s `, as if `PRED` held` (`PRED` and `PRED` for nested ones).
 std::string header_comment(const Lexed& lexed, const DeriveItem& item) {
   std::string comment = "// #[derive(Tetherable)] on `" + std::string(item.name) + "`";
   if (const SourceRange* range = lexed.spans.find(item.derive_at)) {
     comment += ", " + lexed.file.name + ":" + std::to_string(range->start.line);
   }
+  for (size_t i = 0; i < item.predicates.size(); ++i) {
+    std::string predicate = pretty_rust(item.predicates[i]);
+    while (!predicate.empty() && predicate.back() == '\n') predicate.pop_back();
+    comment += (i == 0 ? ", as if `" : " and `") + predicate + "`";
+  }
+  if (!item.predicates.empty()) comment += " held";
   return comment + "\n";
 }
 
@@ -193,6 +202,8 @@ int expand(const Options& options, Lexed& lexed) {
         print_diagnostic(stderr, lexed.file, error.message, locate(lexed, error.at, item.derive_at));
       }
       failed = true;
+      // The compile error is what the compiler receives, so its dump is the output.
+      if (options.tokens) text += dump_tokens(output.slice(), lexed.spans);
       continue;
     }
     if (options.tokens) {

@@ -4,6 +4,7 @@
 // a message; nothing is thrown across the boundary.
 #include "abi/tether_abi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -69,14 +70,45 @@ bool is_utf8(const char* text, size_t size) {
   return true;
 }
 
+bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Whether a byte offset of a valid UTF-8 buffer starts a character (or is its end).
+bool is_char_boundary(const tether_input& input, uint64_t offset) {
+  return offset == input.text_len || !is_continuation_byte(input.text[offset]);
+}
+
+bool is_ascii_ident_start(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_ident_continue(char c) { return is_ascii_ident_start(c) || (c >= '0' && c <= '9'); }
+
+// Rust's identifier rules for ASCII characters, and the words that cannot be
+// raw. Characters beyond ASCII are taken as the caller gives them: the
+// plug-in carries no Unicode tables, and the compiler hands over only
+// identifiers it has read itself.
+bool is_identifier(std::string_view text, bool raw) {
+  const char first = text.front();
+  if (static_cast<unsigned char>(first) < 0x80 && !is_ascii_ident_start(first)) return false;
+  for (const char c : text.substr(1)) {
+    if (static_cast<unsigned char>(c) < 0x80 && !is_ascii_ident_continue(c)) return false;
+  }
+  if (!raw) return true;
+  return text != "_" && text != "crate" && text != "self" && text != "super" && text != "Self";
+}
+
 std::string at_token(size_t index, std::string_view what) {
   return "malformed input token " + std::to_string(index) + ": " + std::string(what);
+}
+
+// What is wrong with a span handle of an input token, or nullptr.
+const char* span_fault(uint32_t handle) {
+  if (handle == 0) return "span handle 0, which stands for the call site";
+  if ((handle & TETHER_SPAN_LOCATED_AT) != 0) return "span handle has the located-at bit set";
+  return nullptr;
 }
 
 // Converts one input token; returns an empty string or what is wrong with it.
 std::string convert_token(const tether_input& input, size_t index, TokenTree& tree) {
   const tether_token& token = input.tokens[index];
-  if ((token.span & TETHER_SPAN_LOCATED_AT) != 0) return at_token(index, "span handle has the located-at bit set");
+  if (const char* fault = span_fault(token.span)) return at_token(index, fault);
   Span span = Span::input(token.span);
   switch (token.kind) {
     case TETHER_IDENT:
@@ -84,9 +116,14 @@ std::string convert_token(const tether_input& input, size_t index, TokenTree& tr
       uint64_t end = uint64_t(token.text_offset) + token.text_len;
       if (end > input.text_len) return at_token(index, "text range lies outside the text buffer");
       if (token.text_len == 0) return at_token(index, "empty text");
+      if (!is_char_boundary(input, token.text_offset) || !is_char_boundary(input, end)) {
+        return at_token(index, "text range splits a character");
+      }
       std::string_view text(input.text + token.text_offset, token.text_len);
       if (token.kind == TETHER_IDENT) {
-        tree = TokenTree::ident(text, span, (token.flags & TETHER_FLAG_RAW) != 0);
+        const bool raw = (token.flags & TETHER_FLAG_RAW) != 0;
+        if (!is_identifier(text, raw)) return at_token(index, raw ? "text is no raw identifier" : "text is no identifier");
+        tree = TokenTree::ident(text, span, raw);
       } else {
         if ((token.flags & TETHER_FLAG_NEW_STRING) != 0) return at_token(index, "input literal marked as a new string");
         tree = TokenTree::literal(text, span, static_cast<uint32_t>(index));
@@ -101,9 +138,8 @@ std::string convert_token(const tether_input& input, size_t index, TokenTree& tr
     }
     case TETHER_GROUP: {
       if (token.delimiter > TETHER_NONE) return at_token(index, "unknown delimiter");
-      if (((token.open_span | token.close_span) & TETHER_SPAN_LOCATED_AT) != 0) {
-        return at_token(index, "span handle has the located-at bit set");
-      }
+      if (const char* fault = span_fault(token.open_span)) return at_token(index, fault);
+      if (const char* fault = span_fault(token.close_span)) return at_token(index, fault);
       tree = TokenTree::group(static_cast<Delimiter>(token.delimiter), span, Span::input(token.open_span),
                               Span::input(token.close_span));
       tree.descendants = token.descendants;
@@ -159,16 +195,48 @@ uint32_t append_text(FlatOutput& out, std::string_view text) {
   return offset;
 }
 
+// The span handles the input defined, sorted, for checking the output's.
+class InputSpans {
+ public:
+  explicit InputSpans(const TokenStream& input) {
+    handles_.reserve(input.size());
+    for (const TokenTree& tree : input.trees) {
+      handles_.push_back(tree.span.bits);
+      if (tree.kind == TokenKind::Group) {
+        handles_.push_back(tree.open.bits);
+        handles_.push_back(tree.close.bits);
+      }
+    }
+    std::sort(handles_.begin(), handles_.end());
+  }
+
+  // The call site, or an input handle with or without the located-at bit.
+  bool defines(Span span) const {
+    return span.is_call_site() || std::binary_search(handles_.begin(), handles_.end(), span.handle());
+  }
+
+ private:
+  std::vector<uint32_t> handles_;
+};
+
+bool spans_defined(const TokenTree& tree, const InputSpans& input) {
+  if (!input.defines(tree.span)) return false;
+  return tree.kind != TokenKind::Group || (input.defines(tree.open) && input.defines(tree.close));
+}
+
 // Converts the derive's output; returns an empty string or what is wrong with it.
-std::string write_output(const TokenStream& stream, size_t input_count, FlatOutput& out) {
+std::string write_output(const TokenStream& stream, const TokenStream& input, FlatOutput& out) {
+  const size_t input_count = input.size();
   if (first_misnested_group(stream.trees, stream.trees.size()) != stream.trees.size()) {
     return "derive produced a group that reaches past its enclosing group";
   }
+  const InputSpans input_spans(input);
   out.tokens.resize(stream.trees.size());
   for (size_t index = 0; index < stream.trees.size(); ++index) {
     const TokenTree& tree = stream.trees[index];
     tether_token& token = out.tokens[index];
     std::memset(&token, 0, sizeof token);
+    if (!spans_defined(tree, input_spans)) return "derive produced a span that the input did not define";
     token.span = tree.span.bits;
     token.source = TETHER_NO_SOURCE;
     switch (tree.kind) {
@@ -243,7 +311,7 @@ void expand(const tether_input& input, tether_output& output) {
   tether::tetherable_derive(in.slice(), arena, result);
 
   FlatOutput flat;
-  fault = write_output(result, input.token_count, flat);
+  fault = write_output(result, in, flat);
   if (!fault.empty()) return set_message(output, TETHER_INTERNAL_ERROR, fault);
 
   output.tokens = copy_to_malloc(flat.tokens.data(), flat.tokens.size());

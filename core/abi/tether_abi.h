@@ -1,8 +1,11 @@
 /* The C ABI between the Rust proc-macro bridge and the C++ core.
  * One call expands one derive: token trees in, token trees out, both as flat
  * arrays in preorder (a group is followed by its descendants and records how
- * many there are). Texts are byte ranges of a separate UTF-8 buffer. Nothing
- * thrown in the core crosses this boundary; failures come back as a status. */
+ * many there are). Texts are byte ranges of a separate UTF-8 buffer, each
+ * starting and ending on a character boundary; an identifier's text is an
+ * identifier (without `r#`; a raw one is flagged). Nothing thrown in the
+ * core crosses this boundary; failures, a buffer that breaks any of these
+ * rules among them, come back as a status with a message. */
 #ifndef TETHER_ABI_H
 #define TETHER_ABI_H
 
@@ -25,7 +28,8 @@ enum tether_delimiter { TETHER_PAREN = 0, TETHER_BRACKET = 1, TETHER_BRACE = 2, 
 
 /* A span is 0 for the call site, N for the input span with handle N, or
  * N | TETHER_SPAN_LOCATED_AT for "resolved at the call site, located at N".
- * Input handles are chosen by the caller and are never 0. */
+ * Input handles are chosen by the caller and are never 0; the output names
+ * no handle that the input did not carry. */
 #define TETHER_SPAN_LOCATED_AT 0x80000000u
 
 /* `source` of every output token that is not a literal copied from the input. */

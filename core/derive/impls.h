@@ -7,6 +7,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
+#include "tokens/builder.h"
 
 namespace tether {
 
@@ -19,7 +20,16 @@ struct PreparedParams {
   // The name of `transform_mut`'s type parameter: "F", or the first of
   // "F0", "F1", ... when the item declares a generic parameter named "F".
   std::string_view callback_param = "F";
+  // The item is an enum with a variant named `Output`, for which
+  // `Self::Output` would be ambiguous between the variant and the
+  // associated type.
+  bool has_output_variant = false;
 };
+
+// How the templates name the associated type: `Self::Output`, or
+// `<Self as tether::Tetherable<'a>>::Output` for an enum with a variant
+// named `Output`.
+Piece self_output(const PreparedParams& params);
 
 // `unsafe impl<'a, ..> tether::Tetherable<'a> for Name<..>`: the three forms.
 void lifetime_free_impl(const PreparedParams& params, TokenStream& out);

@@ -68,11 +68,11 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
   output_type_item(params, out);
   TokenBuilder(out).quote<
-      "#[inline] fn transform(&'a self) -> &'a Self::Output {"
+      "#[inline] fn transform(&'a self) -> &'a $2 {"
       "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
       "}"
-      "#[inline] fn transform_owned(self) -> Self::Output { match self { $1 } }">(
-      {piece(walks.borrowed_arms), piece(walks.owned_arms)});
+      "#[inline] fn transform_owned(self) -> $2 { match self { $1 } }">(
+      {piece(walks.borrowed_arms), piece(walks.owned_arms), self_output(params)});
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
   return true;

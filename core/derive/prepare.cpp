@@ -57,6 +57,15 @@ std::string_view callback_param_name(const Generics& generics, Arena& arena) {
   }
 }
 
+// A raw `r#Output` names the same variant.
+bool has_output_variant(const DeriveInput& input) {
+  if (input.data_kind != DataKind::Enum) return false;
+  for (const auto& pair : input.variants.pairs) {
+    if (pair.value.ident.text == "Output") return true;
+  }
+  return false;
+}
+
 bool attribute_selects_manual_covariance(const Attribute& attr) {
   if (attr.args_kind != AttrArgsKind::Delimited) return false;
   Ident argument;
@@ -79,6 +88,7 @@ bool prepare_params(const DeriveInput& input, Arena& arena, PreparedParams& para
     params.static_bounds.push_back(bound);
   }
   params.callback_param = callback_param_name(input.generics, arena);
+  params.has_output_variant = has_output_variant(input);
   return true;
 }
 

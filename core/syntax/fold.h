@@ -3,7 +3,18 @@
 // the base Fold is a deep copy; an override replaces what it cares about
 // (`fold_lifetime`, `fold_type_path`, ...) and may call the base to keep
 // descending. Verbatim tokens and macro tokens are kept as they are.
+//
+// A left-deep chain (`1 + 1 + 1`, `x.f().g[0]?`) is folded in a loop: the
+// base `fold_expr` of the outermost link folds each inner link through the
+// hook, and the base of an inner link returns its copy at once, with its
+// children folded in place once the base of the outermost link continues.
+// So every link still reaches the hook, but an override that looks into
+// the children of what the base returned for an inner link sees them
+// unfolded.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 #include "syntax/ast.h"
 
@@ -46,7 +57,12 @@ class Fold {
   Block* fold_opt(const Block* node) { return node ? fold_block(*node) : nullptr; }
 
  private:
+  Expr* fold_chain(Expr* outermost);
+
   Arena& arena_;
+  std::vector<Expr*> chain_links_;        // copies whose other children are still to fold
+  const Expr* chain_expected_ = nullptr;  // the left operand the chain loop folds next
+  Expr* chain_next_ = nullptr;            // the copy made for that operand, if it is a link
 };
 
 // A copy of the type in `arena` that keeps every token and span.

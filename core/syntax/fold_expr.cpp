@@ -1,6 +1,7 @@
 // The rewriting traversal over expressions, blocks, statements and patterns.
 // Every node is copied and its children replaced by their folded forms, in
 // source order; attributes, verbatim tokens and nested items are kept.
+#include "syntax/expr_chain.h"
 #include "syntax/fold.h"
 
 namespace tether {
@@ -52,6 +53,10 @@ class Rebuild {
 
   Expr* of(const Expr& node);
   Pat* of(const Pat& node);
+  // A chain link copied as it is, its children still the original ones.
+  Expr* copy_link(const Expr& node);
+  // Folds, in place, the children of a copied link other than its left operand.
+  void fold_chain_rest(Expr& link);
   Stmt of(const Stmt& node);
   Block* of(const Block& node);
 
@@ -60,7 +65,6 @@ class Rebuild {
   Expr* control(const Expr& node);
   Expr* loops(const Expr& node);
   Expr* operators(const Expr& node);
-  Expr* postfix(const Expr& node);
   Expr* rest(const Expr& node);
   Pat* pat_leaf(const Pat& node);
   Pat* pat_compound(const Pat& node);
@@ -193,18 +197,6 @@ Expr* Rebuild::operators(const Expr& node) {
       e->right = expr(e->right);
       return e;
     }
-    case ExprKind::Binary: {
-      auto* e = copy<ExprBinary>(node);
-      e->left = expr(e->left);
-      e->right = expr(e->right);
-      return e;
-    }
-    case ExprKind::Cast: {
-      auto* e = copy<ExprCast>(node);
-      e->expr = expr(e->expr);
-      e->type = type(e->type);
-      return e;
-    }
     case ExprKind::Range: {
       auto* e = copy<ExprRange>(node);
       e->start = expr(e->start);
@@ -237,46 +229,55 @@ Expr* Rebuild::operators(const Expr& node) {
   }
 }
 
-Expr* Rebuild::postfix(const Expr& node) {
+Expr* Rebuild::copy_link(const Expr& node) {
   switch (node.kind) {
-    case ExprKind::Await: {
-      auto* e = copy<ExprAwait>(node);
-      e->base = expr(e->base);
-      return e;
+    case ExprKind::Binary: return copy<ExprBinary>(node);
+    case ExprKind::Cast: return copy<ExprCast>(node);
+    case ExprKind::Await: return copy<ExprAwait>(node);
+    case ExprKind::Call: return copy<ExprCall>(node);
+    case ExprKind::Field: return copy<ExprField>(node);
+    case ExprKind::Index: return copy<ExprIndex>(node);
+    case ExprKind::MethodCall: return copy<ExprMethodCall>(node);
+    default: return copy<ExprTry>(node);
+  }
+}
+
+void Rebuild::fold_chain_rest(Expr& link) {
+  switch (link.kind) {
+    case ExprKind::Binary: {
+      auto& e = static_cast<ExprBinary&>(link);
+      e.right = expr(e.right);
+      return;
+    }
+    case ExprKind::Cast: {
+      auto& e = static_cast<ExprCast&>(link);
+      e.type = type(e.type);
+      return;
     }
     case ExprKind::Call: {
-      auto* e = copy<ExprCall>(node);
-      e->func = expr(e->func);
-      e->args = exprs(e->args);
-      return e;
+      auto& e = static_cast<ExprCall&>(link);
+      e.args = exprs(e.args);
+      return;
     }
     case ExprKind::Field: {
-      auto* e = copy<ExprField>(node);
-      e->base = expr(e->base);
-      e->member = ident(e->member);
-      return e;
+      auto& e = static_cast<ExprField&>(link);
+      e.member = ident(e.member);
+      return;
     }
     case ExprKind::Index: {
-      auto* e = copy<ExprIndex>(node);
-      e->expr = expr(e->expr);
-      e->index = expr(e->index);
-      return e;
+      auto& e = static_cast<ExprIndex&>(link);
+      e.index = expr(e.index);
+      return;
     }
     case ExprKind::MethodCall: {
-      auto* e = copy<ExprMethodCall>(node);
-      e->receiver = expr(e->receiver);
-      e->method = ident(e->method);
-      if (e->turbofish) e->turbofish = f_.fold_angle_bracketed_args(*e->turbofish);
-      e->args = exprs(e->args);
-      return e;
-    }
-    case ExprKind::Try: {
-      auto* e = copy<ExprTry>(node);
-      e->expr = expr(e->expr);
-      return e;
+      auto& e = static_cast<ExprMethodCall&>(link);
+      e.method = ident(e.method);
+      if (e.turbofish) e.turbofish = f_.fold_angle_bracketed_args(*e.turbofish);
+      e.args = exprs(e.args);
+      return;
     }
     default:
-      return nullptr;
+      return;  // `.await`, `?`
   }
 }
 
@@ -344,7 +345,6 @@ Expr* Rebuild::of(const Expr& node) {
   if (node.kind == ExprKind::Closure) return closure(static_cast<const ExprClosure&>(node));
   if (Expr* e = control(node)) return e;
   if (Expr* e = operators(node)) return e;
-  if (Expr* e = postfix(node)) return e;
   return rest(node);
 }
 
@@ -475,7 +475,43 @@ Block* Rebuild::of(const Block& node) {
 
 }  // namespace
 
-Expr* Fold::fold_expr(const Expr& node) { return Rebuild(*this, arena()).of(node); }
+Expr* Fold::fold_expr(const Expr& node) {
+  const bool handed_back = &node == chain_expected_;
+  chain_expected_ = nullptr;
+  if (!is_chain_link(node)) return Rebuild(*this, arena()).of(node);
+  Expr* copy = Rebuild(*this, arena()).copy_link(node);
+  if (!handed_back) return fold_chain(copy);
+  chain_links_.push_back(copy);
+  chain_next_ = copy;
+  return copy;
+}
+
+// Folds the left operands down the chain through the hook, each into the
+// slot of the copy above it, then the other children of each copy from
+// the innermost out, which is source order. A chain met while folding
+// those children runs a loop of its own.
+Expr* Fold::fold_chain(Expr* outermost) {
+  const Expr* const saved_expected = chain_expected_;
+  Expr* const saved_next = chain_next_;
+  const size_t base = chain_links_.size();
+  chain_links_.push_back(outermost);
+  for (Expr* link = outermost; link != nullptr && chain_left(*link) != nullptr;) {
+    Expr*& slot = chain_left(*link);
+    chain_next_ = nullptr;
+    chain_expected_ = slot;
+    slot = fold_expr(*slot);
+    chain_expected_ = nullptr;
+    link = chain_next_;
+  }
+  while (chain_links_.size() > base) {
+    Expr* link = chain_links_.back();
+    chain_links_.pop_back();
+    Rebuild(*this, arena()).fold_chain_rest(*link);
+  }
+  chain_expected_ = saved_expected;
+  chain_next_ = saved_next;
+  return outermost;
+}
 Pat* Fold::fold_pat(const Pat& node) { return Rebuild(*this, arena()).of(node); }
 Stmt Fold::fold_stmt(const Stmt& node) { return Rebuild(*this, arena()).of(node); }
 Block* Fold::fold_block(const Block& node) { return Rebuild(*this, arena()).of(node); }

@@ -1,9 +1,11 @@
 // Expressions, blocks, statements and patterns.
 //
 // Expressions are parsed by precedence climbing. Left-deep chains (binary
-// operators, postfix operators, `else if`) recurse once per link and hold a
-// nesting guard for each, so a long chain is refused like deep nesting
-// instead of producing a tree too deep for the printer and the traversals.
+// operators, casts, postfix operators) are read in a loop: a chain of any
+// length is one level of nesting, and each right operand binds tighter than
+// its operator, so the recursion for one chain is bounded by the number of
+// precedence levels. Only real nesting (groups, prefix operators, right
+// operands of assignments, `else if`) holds the nesting guard.
 #include <optional>
 
 #include "syntax/parser.h"
@@ -126,30 +128,34 @@ class Grammar {
     return left ? binary_rest(left, min, allow_struct) : nullptr;
   }
 
-  // One operator of the chain per call; the guard stays alive for the rest.
+  // The operators of the chain at `min` or above, one link per turn.
   Expr* binary_rest(Expr* left, Prec min, bool allow_struct) {
-    if (p_.peek_keyword("as")) {
-      Nest nest(p_);
-      if (!nest.ok()) return nullptr;
-      auto* e = make<ExprCast>();
-      e->expr = left;
-      e->as_kw = p_.take_ident();
-      e->type = p_.type_no_bounds();
-      return e->type ? binary_rest(e, min, allow_struct) : nullptr;
+    while (left != nullptr) {
+      if (p_.peek_keyword("as")) {
+        left = cast(left);
+        continue;
+      }
+      const BinOp* op = peek_binop();
+      if (!op || op->prec < min) return left;
+      if (op->prec == Prec::Compare && is_compare(left)) {
+        p_.fail(p_.next_span(), "comparison operators cannot be chained");
+        return nullptr;
+      }
+      auto* e = make<ExprBinary>();
+      e->left = left;
+      p_.eat_punct(op->op, e->op);
+      e->right = binary(static_cast<Prec>(static_cast<int>(op->prec) + 1), allow_struct, nullptr);
+      left = e->right ? e : nullptr;
     }
-    const BinOp* op = peek_binop();
-    if (!op || op->prec < min) return left;
-    Nest nest(p_);
-    if (!nest.ok()) return nullptr;
-    if (op->prec == Prec::Compare && is_compare(left)) {
-      p_.fail(p_.next_span(), "comparison operators cannot be chained");
-      return nullptr;
-    }
-    auto* e = make<ExprBinary>();
-    e->left = left;
-    p_.eat_punct(op->op, e->op);
-    e->right = binary(static_cast<Prec>(static_cast<int>(op->prec) + 1), allow_struct, nullptr);
-    return e->right ? binary_rest(e, min, allow_struct) : nullptr;
+    return nullptr;
+  }
+
+  Expr* cast(Expr* operand) {
+    auto* e = make<ExprCast>();
+    e->expr = operand;
+    e->as_kw = p_.take_ident();
+    e->type = p_.type_no_bounds();
+    return e->type ? e : nullptr;
   }
 
   // Prefix operators over postfix expressions; outer attributes attach here.
@@ -204,10 +210,8 @@ class Grammar {
   }
 
   Expr* postfix(Expr* e) {
-    if (!e || !peek_postfix()) return e;
-    Nest nest(p_);
-    if (!nest.ok()) return nullptr;
-    return postfix(postfix_step(e));
+    while (e && peek_postfix()) e = postfix_step(e);
+    return e;
   }
 
   Expr* postfix_step(Expr* base) {
@@ -234,19 +238,27 @@ class Grammar {
   }
 
   // What follows a `.`: `await`, a field, a method call, a tuple index.
+  // A float literal that ends in a dot (`x.0.` lexed as `x`, `.`, `0.`)
+  // leaves that dot pending for the next member, in the same loop.
   Expr* member(Expr* base, Punct dot) {
-    if (p_.peek_keyword("await")) {
-      auto* e = make<ExprAwait>();
-      e->base = base;
-      e->dot = dot;
-      e->await_kw = p_.take_ident();
-      return e;
+    for (;;) {
+      if (p_.peek_keyword("await")) {
+        auto* e = make<ExprAwait>();
+        e->base = base;
+        e->dot = dot;
+        e->await_kw = p_.take_ident();
+        return e;
+      }
+      if (p_.peek_ident()) return named_member(base, dot, p_.take_ident());
+      if (p_.peek_literal() && is_digits(p_.peek()->text)) return field_index(base, dot, p_.take_literal());
+      if (!p_.peek_literal()) {
+        p_.fail_expected("identifier or tuple index");
+        return nullptr;
+      }
+      bool dot_pending = false;
+      base = split_float_index(base, dot, dot_pending);
+      if (!base || !dot_pending) return base;
     }
-    if (p_.peek_ident()) return named_member(base, dot, p_.take_ident());
-    if (p_.peek_literal() && is_digits(p_.peek()->text)) return field_index(base, dot, p_.take_literal());
-    if (p_.peek_literal()) return split_float_index(base, dot);
-    p_.fail_expected("identifier or tuple index");
-    return nullptr;
   }
 
   Expr* named_member(Expr* base, Punct dot, Ident name) {
@@ -279,8 +291,9 @@ class Grammar {
   }
 
   // `x.0.1` arrives with `0.1` as one float literal: two indices and the dot
-  // between them, all with the literal's span. `1.` leaves the dot pending.
-  Expr* split_float_index(Expr* base, Punct dot) {
+  // between them, all with the literal's span. `1.` leaves the dot pending:
+  // `dot` is then the literal's dot, for the member that follows.
+  Expr* split_float_index(Expr* base, Punct& dot, bool& dot_pending) {
     const Literal lit = p_.take_literal();
     const size_t at = lit.text.find('.');
     const std::string_view head = lit.text.substr(0, at);
@@ -290,12 +303,9 @@ class Grammar {
       return nullptr;
     }
     Expr* first = field_index(base, dot, Literal{head, lit.span});
-    Punct inner_dot{".", {lit.span}};
-    if (tail.empty()) {
-      Nest nest(p_);
-      return nest.ok() ? member(first, inner_dot) : nullptr;
-    }
-    return field_index(first, inner_dot, Literal{tail, lit.span});
+    dot = Punct{".", {lit.span}};
+    dot_pending = tail.empty();
+    return dot_pending ? first : field_index(first, dot, Literal{tail, lit.span});
   }
 
   bool args(Delim& paren, Punctuated<Expr*>& out) {

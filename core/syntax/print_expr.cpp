@@ -1,4 +1,7 @@
 // Printing of expressions, blocks, statements and patterns.
+#include <vector>
+
+#include "syntax/expr_chain.h"
 #include "syntax/print_util.h"
 
 namespace tether {
@@ -169,7 +172,7 @@ void print_jump(const Expr& node, TokenStream& out) {
   }
 }
 
-// Operators: unary, binary, assignment, cast, range, references.
+// Operators: unary, assignment, range, references.
 void print_operator(const Expr& node, TokenStream& out) {
   switch (node.kind) {
     case ExprKind::Assign: {
@@ -177,20 +180,6 @@ void print_operator(const Expr& node, TokenStream& out) {
       print(e.left, out);
       print(e.eq, out);
       print(e.right, out);
-      return;
-    }
-    case ExprKind::Binary: {
-      const auto& e = static_cast<const ExprBinary&>(node);
-      print(e.left, out);
-      print(e.op, out);
-      print(e.right, out);
-      return;
-    }
-    case ExprKind::Cast: {
-      const auto& e = static_cast<const ExprCast&>(node);
-      print(e.expr, out);
-      print(e.as_kw, out);
-      print(e.type, out);
       return;
     }
     case ExprKind::Range: {
@@ -224,38 +213,40 @@ void print_operator(const Expr& node, TokenStream& out) {
   }
 }
 
-// Postfix forms: calls, method calls, fields, indexing, `?`, `.await`.
-void print_postfix(const Expr& node, TokenStream& out) {
+// What a chain link prints after its left operand: a binary operator and
+// its right operand, a cast's type, or a postfix form.
+void print_chain_rest(const Expr& node, TokenStream& out) {
   switch (node.kind) {
-    case ExprKind::Await: {
-      const auto& e = static_cast<const ExprAwait&>(node);
-      print(e.base, out);
-      print(e.dot, out);
-      print(e.await_kw, out);
+    case ExprKind::Binary:
+      print(static_cast<const ExprBinary&>(node).op, out);
+      print(static_cast<const ExprBinary&>(node).right, out);
       return;
-    }
+    case ExprKind::Cast:
+      print(static_cast<const ExprCast&>(node).as_kw, out);
+      print(static_cast<const ExprCast&>(node).type, out);
+      return;
+    case ExprKind::Await:
+      print(static_cast<const ExprAwait&>(node).dot, out);
+      print(static_cast<const ExprAwait&>(node).await_kw, out);
+      return;
     case ExprKind::Call: {
       const auto& e = static_cast<const ExprCall&>(node);
-      print(e.func, out);
       print_punctuated_in(e.paren, Delimiter::Parenthesis, e.args, out);
       return;
     }
     case ExprKind::Field: {
       const auto& e = static_cast<const ExprField&>(node);
-      print(e.base, out);
       print(e.dot, out);
       print_member(e.member, e.index, out);
       return;
     }
     case ExprKind::Index: {
       const auto& e = static_cast<const ExprIndex&>(node);
-      print(e.expr, out);
       print_in(e.bracket, Delimiter::Bracket, [&] { print(e.index, out); }, out);
       return;
     }
     case ExprKind::MethodCall: {
       const auto& e = static_cast<const ExprMethodCall&>(node);
-      print(e.receiver, out);
       print(e.dot, out);
       print(e.method, out);
       print(e.turbofish, out);
@@ -263,7 +254,6 @@ void print_postfix(const Expr& node, TokenStream& out) {
       return;
     }
     case ExprKind::Try:
-      print(static_cast<const ExprTry&>(node).expr, out);
       print(static_cast<const ExprTry&>(node).question, out);
       return;
     default:
@@ -482,7 +472,9 @@ static void print(const Arm& node, TokenStream& out) {
   print(node.comma, out);
 }
 
-void print(const Expr& node, TokenStream& out) {
+namespace {
+
+void print_single(const Expr& node, TokenStream& out) {
   print_all(node.attrs, out);
   switch (node.kind) {
     case ExprKind::Loop: case ExprKind::While: case ExprKind::ForLoop:
@@ -500,15 +492,28 @@ void print(const Expr& node, TokenStream& out) {
       return print_keyword_block(node, out);
     case ExprKind::Break: case ExprKind::Continue: case ExprKind::Return: case ExprKind::Yield:
       return print_jump(node, out);
-    case ExprKind::Assign: case ExprKind::Binary: case ExprKind::Cast: case ExprKind::Range:
-    case ExprKind::RawAddr: case ExprKind::Reference: case ExprKind::Unary:
+    case ExprKind::Assign: case ExprKind::Range: case ExprKind::RawAddr: case ExprKind::Reference:
+    case ExprKind::Unary:
       return print_operator(node, out);
-    case ExprKind::Await: case ExprKind::Call: case ExprKind::Field: case ExprKind::Index:
-    case ExprKind::MethodCall: case ExprKind::Try:
-      return print_postfix(node, out);
     default:
       return print_primary(node, out);
   }
+}
+
+}  // namespace
+
+// A chain prints each link's attributes from the outermost in, then the
+// innermost operand, then what each link adds, from the innermost out.
+void print(const Expr& node, TokenStream& out) {
+  if (!is_chain_link(node)) return print_single(node, out);
+  std::vector<const Expr*> links;
+  const Expr* operand = &node;
+  for (; operand != nullptr && is_chain_link(*operand); operand = chain_left(*operand)) {
+    print_all(operand->attrs, out);
+    links.push_back(operand);
+  }
+  if (operand != nullptr) print_single(*operand, out);
+  for (auto link = links.rbegin(); link != links.rend(); ++link) print_chain_rest(**link, out);
 }
 
 void print(const Pat& node, TokenStream& out) {

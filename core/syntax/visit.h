@@ -2,7 +2,18 @@
 // node's children in source order; an override does its work and calls the
 // base (`Visit::visit_type_path(node)`) to keep descending. Verbatim tokens
 // and the tokens of macro invocations are never entered (a macro's path is).
+//
+// A left-deep chain (`1 + 1 + 1`, `x.f().g[0]?`) is walked in a loop: the
+// base `visit_expr` of the outermost link visits each inner link through
+// the hook, and the base of an inner link only hands its own left operand
+// back to that loop. So every link still reaches the hook, outermost
+// first, but the children of inner links are visited once the base of the
+// outermost link continues: an override sees them after its own call of
+// the base has returned.
 #pragma once
+
+#include <cstddef>
+#include <vector>
 
 #include "syntax/ast.h"
 
@@ -43,6 +54,13 @@ class Visit {
   virtual void visit_derive_input(const DeriveInput& node);
   virtual void visit_generics(const Generics& node);
   virtual void visit_field(const Field& node);
+
+ private:
+  void visit_chain(const Expr& outermost);
+
+  std::vector<const Expr*> chain_links_;    // links whose other children are still to visit
+  const Expr* chain_expected_ = nullptr;    // the left operand the chain loop visits next
+  const Expr* chain_next_ = nullptr;        // that operand's own left operand, if it is a link
 };
 
 }  // namespace tether

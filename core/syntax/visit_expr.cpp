@@ -1,5 +1,6 @@
 // The read-only traversal over expressions, blocks, statements and patterns.
 // Children are visited in source order; attributes are not entered.
+#include "syntax/expr_chain.h"
 #include "syntax/visit.h"
 
 namespace tether {
@@ -45,12 +46,13 @@ class Children {
 
   void of(const Expr& node);
   void of(const Pat& node);
+  // The children of a chain link other than its left operand.
+  void chain_rest(const Expr& node);
 
  private:
   void closure(const ExprClosure& e);
   void control(const Expr& node);
   void operators(const Expr& node);
-  void postfix(const Expr& node);
   void rest(const Expr& node);
 
   Visit& v_;
@@ -123,12 +125,6 @@ void Children::operators(const Expr& node) {
     case ExprKind::Assign:
       expr(static_cast<const ExprAssign&>(node).left);
       return expr(static_cast<const ExprAssign&>(node).right);
-    case ExprKind::Binary:
-      expr(static_cast<const ExprBinary&>(node).left);
-      return expr(static_cast<const ExprBinary&>(node).right);
-    case ExprKind::Cast:
-      expr(static_cast<const ExprCast&>(node).expr);
-      return type(static_cast<const ExprCast&>(node).type);
     case ExprKind::Range:
       expr(static_cast<const ExprRange&>(node).start);
       return expr(static_cast<const ExprRange&>(node).end);
@@ -142,27 +138,20 @@ void Children::operators(const Expr& node) {
   }
 }
 
-void Children::postfix(const Expr& node) {
+void Children::chain_rest(const Expr& node) {
   switch (node.kind) {
-    case ExprKind::Await: return expr(static_cast<const ExprAwait&>(node).base);
-    case ExprKind::Call:
-      expr(static_cast<const ExprCall&>(node).func);
-      return exprs(static_cast<const ExprCall&>(node).args);
-    case ExprKind::Field:
-      expr(static_cast<const ExprField&>(node).base);
-      return ident(static_cast<const ExprField&>(node).member);
-    case ExprKind::Index:
-      expr(static_cast<const ExprIndex&>(node).expr);
-      return expr(static_cast<const ExprIndex&>(node).index);
+    case ExprKind::Binary: return expr(static_cast<const ExprBinary&>(node).right);
+    case ExprKind::Cast: return type(static_cast<const ExprCast&>(node).type);
+    case ExprKind::Call: return exprs(static_cast<const ExprCall&>(node).args);
+    case ExprKind::Field: return ident(static_cast<const ExprField&>(node).member);
+    case ExprKind::Index: return expr(static_cast<const ExprIndex&>(node).index);
     case ExprKind::MethodCall: {
       const auto& e = static_cast<const ExprMethodCall&>(node);
-      expr(e.receiver);
       ident(e.method);
       if (e.turbofish) v_.visit_angle_bracketed_args(*e.turbofish);
       return exprs(e.args);
     }
-    case ExprKind::Try: return expr(static_cast<const ExprTry&>(node).expr);
-    default: return;
+    default: return;  // `.await`, `?`
   }
 }
 
@@ -195,7 +184,6 @@ void Children::rest(const Expr& node) {
 void Children::of(const Expr& node) {
   control(node);
   operators(node);
-  postfix(node);
   rest(node);
 }
 
@@ -240,7 +228,38 @@ void Children::of(const Pat& node) {
 
 }  // namespace
 
-void Visit::visit_expr(const Expr& node) { Children(*this).of(node); }
+void Visit::visit_expr(const Expr& node) {
+  const bool handed_back = &node == chain_expected_;
+  chain_expected_ = nullptr;
+  if (!is_chain_link(node)) return Children(*this).of(node);
+  if (!handed_back) return visit_chain(node);
+  chain_links_.push_back(&node);
+  chain_next_ = chain_left(node);
+}
+
+// Visits the left operands down the chain through the hook, then the other
+// children of each link from the innermost out, which is source order. A
+// chain met while visiting those children runs a loop of its own.
+void Visit::visit_chain(const Expr& outermost) {
+  const Expr* const saved_expected = chain_expected_;
+  const Expr* const saved_next = chain_next_;
+  const size_t base = chain_links_.size();
+  chain_links_.push_back(&outermost);
+  for (const Expr* operand = chain_left(outermost); operand != nullptr;) {
+    chain_next_ = nullptr;
+    chain_expected_ = operand;
+    visit_expr(*operand);
+    chain_expected_ = nullptr;
+    operand = chain_next_;
+  }
+  while (chain_links_.size() > base) {
+    const Expr* link = chain_links_.back();
+    chain_links_.pop_back();
+    Children(*this).chain_rest(*link);
+  }
+  chain_expected_ = saved_expected;
+  chain_next_ = saved_next;
+}
 void Visit::visit_pat(const Pat& node) { Children(*this).of(node); }
 
 void Visit::visit_stmt(const Stmt& node) {

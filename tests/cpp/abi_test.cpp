@@ -120,6 +120,32 @@ TEST(Abi, RejectsMalformedBuffersWithAMessage) {
        "malformed input: text buffer is not valid UTF-8"},
       {"null tokens", "struct S;", [](Buffer&, tether_input& in) { in.tokens = nullptr; }, TETHER_INTERNAL_ERROR,
        "malformed input: token array is null"},
+      // The text is `doc"é"structS`: `é` takes bytes 4 and 5.
+      {"text starts inside a character", "#[doc = \"é\"] struct S;",
+       [](Buffer& b, tether_input&) { b.tokens[6].text_offset = 5, b.tokens[6].text_len = 1; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 6: text range splits a character"},
+      {"text ends inside a character", "#[doc = \"é\"] struct S;",
+       [](Buffer& b, tether_input&) { b.tokens[6].text_offset = 4, b.tokens[6].text_len = 1; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 6: text range splits a character"},
+      {"literal text inside a character", "#[doc = \"é\"] struct S;",
+       [](Buffer& b, tether_input&) { b.tokens[4].text_len = 2; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 4: text range splits a character"},
+      {"identifier of punctuation", "#[doc = \"é\"] struct S;",
+       [](Buffer& b, tether_input&) { b.tokens[6].text_offset = 3; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 6: text is no identifier"},
+      {"identifier starting with a digit", "struct S;", [](Buffer& b, tether_input&) { b.text[6] = '1'; },
+       TETHER_INTERNAL_ERROR, "malformed input token 1: text is no identifier"},
+      {"identifier with a blank", "struct S;", [](Buffer& b, tether_input&) { b.tokens[0].text_len = 7, b.text[6] = ' '; },
+       TETHER_INTERNAL_ERROR, "malformed input token 0: text is no identifier"},
+      {"raw self", "struct self;", [](Buffer& b, tether_input&) { b.tokens[1].flags = TETHER_FLAG_RAW; },
+       TETHER_INTERNAL_ERROR, "malformed input token 1: text is no raw identifier"},
+      {"call-site span", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].span = 0; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 1: span handle 0, which stands for the call site"},
+      {"call-site delimiter span", "struct S();", [](Buffer& b, tether_input&) { b.tokens[2].close_span = 0; },
+       TETHER_INTERNAL_ERROR, "malformed input token 2: span handle 0, which stands for the call site"},
+      {"located-at delimiter span", "struct S();",
+       [](Buffer& b, tether_input&) { b.tokens[2].open_span |= TETHER_SPAN_LOCATED_AT; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 2: span handle has the located-at bit set"},
   };
   for (const MalformedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +158,24 @@ TEST(Abi, RejectsMalformedBuffersWithAMessage) {
     EXPECT_EQ(expansion.output.tokens, nullptr);
     EXPECT_EQ(expansion.output.token_count, 0u);
   }
+}
+
+// Raw identifiers and identifiers beyond ASCII pass, and come back whole.
+TEST(Abi, AcceptsRawAndNonAsciiIdentifiers) {
+  Buffer buffer("#[doc = \"é\"] struct S<T>(T);");
+  buffer.tokens[6].text_offset = 4;  // the item is named `é`
+  buffer.tokens[6].text_len = 2;
+  buffer.tokens[8].flags = TETHER_FLAG_RAW;  // and its parameter `r#T`
+  Expansion expansion(buffer.input());
+  ASSERT_EQ(expansion.output.status, TETHER_OK) << expansion.message();
+  std::string names;
+  for (size_t i = 0; i < expansion.output.token_count; ++i) {
+    const tether_token& token = expansion.output.tokens[i];
+    if (token.kind != TETHER_IDENT) continue;
+    const std::string text(expansion.output.text + token.text_offset, token.text_len);
+    if (text == "é" || (text == "T" && token.flags == TETHER_FLAG_RAW)) names += text + " ";
+  }
+  EXPECT_EQ(names, "T é T T ");  // `impl<.., r#T> .. for é<r#T> where r#T: 'static`
 }
 
 TEST(Abi, NullInputIsAnErrorAndFreeingTwiceIsHarmless) {

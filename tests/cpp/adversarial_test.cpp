@@ -159,6 +159,21 @@ TEST(Adversarial, DeepNesting) {
   expect_cases(cases);
 }
 
+// Flat chains in array lengths and discriminants are no nesting, however
+// long: the manual form visits and rewrites them inside every field type.
+TEST(Adversarial, LongChains) {
+  const std::string sum = "1" + repeat(" + 1", kDeep);
+  const std::string calls = "N" + repeat(".f(x)[0].g", kDeep) + " as usize";
+  const std::vector<Case> cases = {
+      {"sum in an array length", "struct S<'a>(&'a [u8; " + sum + "]);", kImpl},
+      {"sum in an array length, manual", kManual + "struct S<'a, T>(&'a [T; " + sum + "]);", kImpl},
+      {"postfix chain, manual", kManual + "struct S<'a, T>([&'a T; " + calls + "]);", kImpl},
+      {"sum in a discriminant", "enum E<'a> { A(&'a u8) = " + sum + " }", kImpl},
+      {"sum in a const argument, manual", kManual + "struct S<'a>(A<'a, { " + sum + " }>);", kImpl},
+  };
+  expect_cases(cases);
+}
+
 // Items far longer than real ones: every form of the impl, with the
 // manual form's walks over every field and variant.
 TEST(Adversarial, LongItems) {

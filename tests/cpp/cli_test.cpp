@@ -111,6 +111,63 @@ TEST_F(Cli, DumpsOfTheOutputAndOfTheReprintedItem) {
   EXPECT_EQ(reprinted.out, lexed.dump());
 }
 
+// `--all` looks into every group that may hold items, but not into macro
+// calls, and takes a `cfg_attr` around the derive to hold, naming its
+// predicate; the attributes after the derive in it stay on the item.
+TEST_F(Cli, AllFindsNestedItemsAndDerivesInCfgAttr) {
+  const fs::path file = scratch("nested.rs",
+      "use tether_derive::Tetherable;\n"
+      "fn f() { let x = 1; #[derive(Tetherable)] struct InFn; }\n"
+      "const _: () = { #[derive(Tetherable)] enum InConst { A } };\n"
+      "impl X { fn g() { #[derive(Tetherable)] struct InImpl<'a>(&'a u8); } }\n"
+      "trait T { fn h() { if true { #[derive(Tetherable)] union InTrait { a: u8 } } } }\n"
+      "mod a { pub(crate) mod b { #[derive(Tetherable)] pub struct Deep; } }\n"
+      "m! { #[derive(Tetherable)] struct InMacro; }\n"
+      "macro_rules! n { () => { #[derive(Tetherable)] struct InRules; } }\n"
+      "#[cfg_attr(feature = \"x\", derive(Clone, Tetherable))]\n"
+      "struct Cfg;\n"
+      "#[cfg_attr(unix, cfg_attr(not(test), derive(Tetherable)))] struct Nested;\n"
+      "#[cfg_attr(any(), derive(Debug, Tetherable), tether(prove_covariance_manually))]\n"
+      "#[cfg_attr(other, allow(x))]\n"
+      "struct Manual<'x, T>(&'x T);\n");
+  const Outcome result = run({"--all", file.string()});
+  fs::remove(file);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string headers;
+  for (size_t at = 0; (at = result.out.find("// #[derive", at)) != std::string::npos; ++at) {
+    headers += result.out.substr(at, result.out.find('\n', at) + 1 - at);
+  }
+  std::string expected =
+      "// #[derive(Tetherable)] on `InFn`, FILE:2\n"
+      "// #[derive(Tetherable)] on `InConst`, FILE:3\n"
+      "// #[derive(Tetherable)] on `InImpl`, FILE:4\n"
+      "// #[derive(Tetherable)] on `InTrait`, FILE:5\n"
+      "// #[derive(Tetherable)] on `Deep`, FILE:6\n"
+      "// #[derive(Tetherable)] on `Cfg`, FILE:9, as if `feature = \"x\"` held\n"
+      "// #[derive(Tetherable)] on `Nested`, FILE:11, as if `unix` and `not(test)` held\n"
+      "// #[derive(Tetherable)] on `Manual`, FILE:12, as if `any()` held\n";
+  for (size_t at; (at = expected.find("FILE")) != std::string::npos;) expected.replace(at, 4, file.string());
+  EXPECT_EQ(headers, expected);
+  // `tether(prove_covariance_manually)` came out of the same `cfg_attr`.
+  EXPECT_NE(result.out.find("::core::mem::transmute(self)"), std::string::npos) << result.out;
+}
+
+// With `--tokens`, an item that ends in a compile error gives the dump of
+// the compile-error tokens, which is what the compiler receives, and the
+// diagnostic beside it.
+TEST_F(Cli, TokensOfACompileError) {
+  const fs::path file = scratch("two.rs", "struct Two<'x, 'y>(&'x &'y u8);\n");
+  const Outcome result = run({"--tokens", file.string()});
+  fs::remove(file);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "punct : joint @1:10\npunct : alone @1:10\nident core @1:10\npunct : joint @1:10\npunct : alone @1:10\n"
+            "ident compile_error @1:10\npunct ! alone @1:10\ngroup { @1:10\n"
+            "  literal \"derive(Tetherable) cannot have multiple lifetime parameters\" @1:10\nend }\n");
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+            "error: derive(Tetherable) cannot have multiple lifetime parameters");
+}
+
 TEST_F(Cli, RustfmtMissingFromPathLeavesTheTextUnformatted) {
   const fs::path item = testing::test_data("derive") / "free_unit.rs";
   const Outcome plain = run({item.string()});

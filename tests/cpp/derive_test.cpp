@@ -37,13 +37,18 @@ TEST(DeriveGolden, EachFormAndThePreparedLists) {
   }
 }
 
-enum class Form { LifetimeFree, Covariant, Manual };
+enum class Form { LifetimeFree, Covariant, Manual, NoImpl };
 
+// Each form is recognised by what only it writes; anything else, a
+// compile error included, is no impl.
 Form form_of(const std::string& text) {
-  if (text.find("type Output = Self ;") != std::string::npos) return Form::LifetimeFree;
+  auto holds = [&](std::string_view part) { return text.find(part) != std::string::npos; };
+  if (text.rfind("unsafe impl <", 0) != 0) return Form::NoImpl;
+  if (holds("type Output = Self ;")) return Form::LifetimeFree;
   // Only the manual form re-types `self` through the absolute path.
-  if (text.find(":: core :: mem :: transmute ( self )") != std::string::npos) return Form::Manual;
-  return Form::Covariant;
+  if (holds("unsafe { :: core :: mem :: transmute ( self ) }")) return Form::Manual;
+  if (holds("fn transform ( & 'a self ) -> & 'a Self :: Output { self }")) return Form::Covariant;
+  return Form::NoImpl;
 }
 
 TEST(DeriveDispatch, AttributeSelectsManualCovarianceOnlyInItsOwnShape) {
@@ -67,6 +72,8 @@ TEST(DeriveDispatch, AttributeSelectsManualCovarianceOnlyInItsOwnShape) {
       {"enum E<'x> { #[tether(prove_covariance_manually)] A(&'x u8) }", Form::Covariant},
       {"#[tether(prove_covariance_manually)] struct S<T>(T);", Form::LifetimeFree},
       {"struct S<T> where for<'x> T: Fn(&'x u8) { t: T }", Form::LifetimeFree},
+      {"#[tether(prove_covariance_manually)] struct S<'x, 'y>(&'x &'y u8);", Form::NoImpl},
+      {"struct S<'x, 'y>(&'x &'y u8);", Form::NoImpl},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -105,6 +112,66 @@ TEST(DeriveDispatch, CallbackParameterAvoidsTheItemsNames) {
     const size_t at = text.find("fn transform_mut");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.substr(at), c.transform_mut);
+  }
+}
+
+// For an enum with a variant named `Output`, `Self::Output` would be
+// ambiguous, so every form names the associated type through the trait;
+// any other item keeps `Self::Output`.
+TEST(DeriveDispatch, OutputVariantNamesTheTypeThroughTheTrait) {
+  constexpr const char* kQualified = "< Self as tether :: Tetherable < 'a >> :: Output";
+  constexpr const char* kMake =
+      "# [ inline ] unsafe fn make ( this : < Self as tether :: Tetherable < 'a >> :: Output ) -> Self { use core :: "
+      "{ mem , ptr } ; debug_assert ! ( mem :: size_of :: < < Self as tether :: Tetherable < 'a >> :: Output > () "
+      "== mem :: size_of :: < Self > () ) ; let ptr : * const Self = ( & this as * const < Self as tether :: "
+      "Tetherable < 'a >> :: Output ) . cast () ; # [ allow ( forgetting_copy_types , clippy :: forget_copy , "
+      "clippy :: forget_non_drop ) ] mem :: forget ( this ) ; ptr :: read ( ptr ) } # [ inline ] fn transform_mut < F "
+      "> ( & 'a mut self , f : F ) where F : 'static + for < 'b > FnOnce ( & 'b mut < Self as tether :: Tetherable "
+      "< 'a >> :: Output ) { unsafe { f ( core :: mem :: transmute :: < & 'a mut Self , & 'a mut < Self as tether "
+      ":: Tetherable < 'a >> :: Output > ( self ) ) } } }";
+  struct Case {
+    const char* item;
+    std::string impl;  // the whole impl, or "" for `Self::Output` kept throughout
+  };
+  const Case cases[] = {
+      {"enum E { Input, Output }",
+       "unsafe impl < 'a , > tether :: Tetherable < 'a > for E < > where Self : Sized { type Output = Self ; # "
+       "[ inline ] fn transform ( & self ) -> & < Self as tether :: Tetherable < 'a >> :: Output { self } # [ inline ] "
+       "fn transform_owned ( self ) -> < Self as tether :: Tetherable < 'a >> :: Output { self } # [ inline ] unsafe "
+       "fn make ( this : < Self as tether :: Tetherable < 'a >> :: Output ) -> Self { this } # [ inline ] fn "
+       "transform_mut < F > ( & 'a mut self , f : F ) where F : 'static + for < 'b > FnOnce ( & 'b mut < Self as "
+       "tether :: Tetherable < 'a >> :: Output ) { f ( self ) } }"},
+      {"enum E<'x> { Input(&'x u8), Output }",
+       std::string("unsafe impl < 'a , > tether :: Tetherable < 'a > for E < 'static , > where { type Output = E < "
+                   "'a , > ; # [ inline ] fn transform ( & 'a self ) -> & 'a < Self as tether :: Tetherable < 'a >> "
+                   ":: Output { self } # [ inline ] fn transform_owned ( self ) -> < Self as tether :: Tetherable < "
+                   "'a >> :: Output { self } ") +
+           kMake},
+      {"#[tether(prove_covariance_manually)] enum E<'x> { r#Output(&'x u8) }",
+       std::string("unsafe impl < 'a , > tether :: Tetherable < 'a > for E < 'static , > where { type Output = E < "
+                   "'a , > ; # [ inline ] fn transform ( & 'a self ) -> & 'a < Self as tether :: Tetherable < 'a >> "
+                   ":: Output { if false { match self { E :: r#Output ( __binding_0 , ) => { { let _ : & & 'a u8 = "
+                   "& < & 'static u8 as tether :: Tetherable < 'a >> :: transform ( __binding_0 ) ; } } } } unsafe "
+                   "{ :: core :: mem :: transmute ( self ) } } # [ inline ] fn transform_owned ( self ) -> < Self as "
+                   "tether :: Tetherable < 'a >> :: Output { match self { E :: r#Output ( __binding_0 , ) => { E :: "
+                   "r#Output ( < & 'static u8 as tether :: Tetherable < 'a >> :: transform_owned ( __binding_0 ) , "
+                   ") } } } ") +
+           kMake},
+      {"struct Output<'x>(&'x u8);", ""},
+      {"enum E<'x> { Outputs(&'x u8), Input { Output: u8 } }", ""},
+      {"union U { Output: u8 }", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string text = expand(c.item).text;
+    if (c.impl.empty()) {
+      EXPECT_NE(form_of(text), Form::NoImpl) << text;
+      EXPECT_EQ(text.find(kQualified), std::string::npos) << text;
+      EXPECT_NE(text.find("Self :: Output"), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, c.impl);
+      EXPECT_EQ(text.find("Self :: Output"), std::string::npos) << text;
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 // expressions while leaving macro tokens alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +115,21 @@ void expect_same_trees(TokenSlice got, TokenSlice want) {
       EXPECT_EQ(g.close, w.close);
     }
   }
+}
+
+// The index of the first tree that differs in anything but spacing, or -1;
+// quiet, for streams too long to trace token by token.
+int64_t first_difference(TokenSlice got, TokenSlice want) {
+  for (uint32_t i = 0; i < got.size && i < want.size; ++i) {
+    const TokenTree& g = got[i];
+    const TokenTree& w = want[i];
+    const bool same = g.kind == w.kind && g.text == w.text && g.raw == w.raw && g.punct == w.punct &&
+                      g.span == w.span && g.descendants == w.descendants && g.delimiter == w.delimiter &&
+                      g.open == w.open && g.close == w.close;
+    if (!same) return i;
+  }
+  if (got.size == want.size) return -1;
+  return std::min(got.size, want.size);
 }
 
 TEST(ExprRoundTrip, PrintsTheLexedTokensWithTheirSpans) {
@@ -611,18 +628,14 @@ std::string repeat(std::string_view piece, int n) {
   return out;
 }
 
-// Deep nesting and long left-deep chains are both refused, so no tree is
-// built that the printer or a traversal could not walk.
-TEST(ExprErrors, DeepNestingAndLongChainsAreRefused) {
+// Deep nesting is refused, so no tree is built that the printer or a
+// traversal could not walk.
+TEST(ExprErrors, DeepNestingIsRefused) {
   constexpr int n = 100000;
   const std::string cases[] = {
-      "1" + repeat("+1", n),
       repeat("(", n) + "x" + repeat(")", n),
-      "a" + repeat(".b", n),
-      "a" + repeat("()", n),
-      "a" + repeat("?", n),
-      "x" + repeat(".0.1", n),
-      "x." + repeat("0. ", n) + "0",
+      "1 + (" + repeat("1 + (", n) + "1" + repeat(")", n + 1),
+      "a" + repeat(".f(a", n) + repeat(")", n),
       repeat("-", n) + "x",
       repeat("&", n) + "x",
       repeat("x = ", n) + "1",
@@ -630,7 +643,6 @@ TEST(ExprErrors, DeepNestingAndLongChainsAreRefused) {
       repeat("{", n) + repeat("}", n),
       repeat("[", n) + repeat("]", n),
       "if a {}" + repeat(" else if a {}", n),
-      "x" + repeat(" as u8", n),
       "match x { " + repeat("&", n) + "y => 1 }",
       "match x { " + repeat("(", n) + "y" + repeat(")", n) + " => 1 }",
       repeat("return ", n),
@@ -703,6 +715,8 @@ const ReachCase kReach[] = {
     {"match v { P::R(..) if w as R => 1 }", " T:R", "match v { P :: R ( .. ) if w as R => 1 }"},
     {"m!(&'i Z) + [0; 1]", "", "m ! ( & 'i Z ) + [ 0 ; 1 ]"},
     {"|| async move { x.await }", "", "|| async move { x . await }"},
+    {"x.m::<'a>()[y as &'b T] as &'c U + z as V", " 'a 'b T:T 'c T:U T:V",
+     "x . m :: < 'z > () [ y as & 'z T ] as & 'z U + z as V"},
 };
 
 TEST(ExprTraversal, VisitReachesLabelsLifetimesAndTypesButNotExpressionPaths) {
@@ -724,6 +738,81 @@ TEST(ExprTraversal, FoldReplacesEveryLifetimeAndNothingElse) {
     ReplaceLifetimes fold(parsed.arena);
     EXPECT_EQ(printed(*fold.fold_expr(*parsed.expr)), c.replaced);
     EXPECT_EQ(printed(*parsed.expr).find("'z"), std::string::npos);  // the original is unchanged
+  }
+}
+
+// Left-deep chains are one level of nesting however long they are: each
+// shape at 100,000 links parses, prints back its tokens with their spans,
+// and is visited and folded whole, with every link reaching the hooks.
+TEST(ExprChains, LongChainsParsePrintVisitAndFold) {
+  constexpr int n = 100000;
+  struct Shape {
+    const char* name;
+    std::string text;
+    int lifetimes;   // lifetimes in the text, each replaced by the fold
+    int links;       // chain links: binary, cast and postfix nodes
+    size_t printed;  // trees printed: those lexed, or more where a float literal splits
+  };
+  const Shape shapes[] = {
+      {"sum", "1" + repeat(" + 1", n), 0, n, 0},
+      {"mixed precedence", "a" + repeat(" * b - c << d", n), 0, 3 * n, 0},
+      {"comparison of sums", "1" + repeat(" + 1", n) + " < 2" + repeat(" - 1", n), 0, 2 * n + 1, 0},
+      {"fields", "a" + repeat(".b", n), 0, n, 0},
+      {"method calls", "a" + repeat(".m::<'x>(y)", n), n, n, 0},
+      {"calls", "f" + repeat("()", n), 0, n, 0},
+      {"indexing", "a" + repeat("[i]", n), 0, n, 0},
+      {"question marks", "a" + repeat("?", n), 0, n, 0},
+      {"casts", "x" + repeat(" as &'x T", n), n, n, 0},
+      {"awaits", "x" + repeat(".await", n), 0, n, 0},
+      {"tuple indices", "x" + repeat(".0.1", n), 0, 2 * n, 1 + 4 * n},
+      {"tuple indices with pending dots", "x." + repeat("0. ", n) + "0", 0, n + 1, 3 + 2 * n},
+      {"every kind", "a" + repeat(".b.c()[0]?.await as &'x T + 1", n), n, 7 * n, 0},
+      {"statement", "{ x" + repeat(".f()", n) + "; }", 0, n, 0},
+      {"array length", "[0u8; 1" + repeat(" + 1", n) + "]", 0, n, 0},
+  };
+  class Counter : public Visit {
+   public:
+    int links = 0;
+    int lifetimes = 0;
+    void visit_expr(const Expr& node) override {
+      switch (node.kind) {
+        case ExprKind::Binary: case ExprKind::Cast: case ExprKind::Await: case ExprKind::Call:
+        case ExprKind::Field: case ExprKind::Index: case ExprKind::MethodCall: case ExprKind::Try:
+          ++links;
+          break;
+        default:
+          break;
+      }
+      Visit::visit_expr(node);
+    }
+    void visit_lifetime(const Lifetime& node) override {
+      ++lifetimes;
+      Visit::visit_lifetime(node);
+    }
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    Parsed parsed(shape.text);
+    ASSERT_NE(parsed.expr, nullptr) << parsed.message();
+    TokenStream out;
+    print(*parsed.expr, out);
+    if (shape.printed == 0) {
+      EXPECT_EQ(first_difference(out.slice(), parsed.tokens.slice()), -1);
+    } else {
+      EXPECT_EQ(out.size(), shape.printed);
+    }
+
+    Counter counter;
+    counter.visit_expr(*parsed.expr);
+    EXPECT_EQ(counter.links, shape.links);
+    EXPECT_EQ(counter.lifetimes, shape.lifetimes);
+
+    ReplaceLifetimes fold(parsed.arena);
+    const std::string folded = printed(*fold.fold_expr(*parsed.expr));
+    size_t replaced = 0;
+    for (size_t at = folded.find("'z"); at != std::string::npos; at = folded.find("'z", at + 1)) ++replaced;
+    EXPECT_EQ(replaced, static_cast<size_t>(shape.lifetimes));
+    EXPECT_EQ(folded.find("'x"), std::string::npos);
   }
 }
 

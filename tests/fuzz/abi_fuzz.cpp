@@ -91,6 +91,10 @@ Handles input_spans(const Buffer& input) {
 
 bool names_input_span(uint32_t span, const Handles& input) { return input.count(span & ~TETHER_SPAN_LOCATED_AT) != 0; }
 
+bool on_char_boundary(const tether_output& output, uint64_t offset) {
+  return offset >= output.text_len || (static_cast<unsigned char>(output.text[offset]) & 0xC0) != 0x80;
+}
+
 void check_output(const tether_output& output, const Buffer& input) {
   const size_t input_count = input.tokens.size();
   const Handles spans = input_spans(input);
@@ -117,6 +121,10 @@ void check_output(const tether_output& output, const Buffer& input) {
     if ((token.kind == TETHER_IDENT || token.kind == TETHER_LITERAL) && !copied &&
         uint64_t(token.text_offset) + token.text_len > output.text_len) {
       fuzz::fail("output text lies outside the buffer", std::to_string(i));
+    }
+    if ((token.kind == TETHER_IDENT || token.kind == TETHER_LITERAL) && !copied &&
+        !(on_char_boundary(output, token.text_offset) && on_char_boundary(output, token.text_offset + token.text_len))) {
+      fuzz::fail("output text splits a character", std::to_string(i));
     }
   }
 }
