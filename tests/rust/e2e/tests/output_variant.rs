@@ -6,7 +6,6 @@ use std::fmt::Debug;
 use std::ptr;
 
 use tether::Tetherable;
-use tether_derive::Tetherable;
 
 #[derive(Tetherable, Clone, Debug, PartialEq)]
 pub enum Direction {
