@@ -1,109 +1,86 @@
-// Compiles the C++ core (every .cpp under core/) into a static library and
-// links it into the proc macro. Tools and flags come from the environment as
-// usual: CXX, CXXFLAGS, CXXSTDLIB and AR, each also as VAR_<target> and as
-// HOST_VAR or TARGET_VAR.
+// Compiles the C++ core under core/ (all but core/source) into a static
+// library linked into the proc macro. Tools and flags come from the
+// environment as usual: CXX, CXXFLAGS, CXXSTDLIB and AR, each also as
+// VAR_<target>, VAR_<target_with_underscores>, HOST_VAR or TARGET_VAR.
+//
+// Kept small on purpose: cargo compiles this file before anything else of
+// the plug-in, so every line here is paid in every clean build.
 
 use std::env;
 use std::fs;
+use std::io::ErrorKind;
 use std::path::{Path, PathBuf};
-use std::process::{exit, Command};
-use std::sync::atomic::{AtomicUsize, Ordering};
-use std::sync::Mutex;
-use std::thread;
+use std::process::{exit, Child, Command, Stdio};
 
-// -Og: measured as fast to compile as -O0 and within 20% of -O2 at run time
-// (see BENCHMARKS.md); a clean build is paid far more often than the
-// difference in expansion time adds up to.
-const OPT_LEVEL: &str = "-Og";
+// -Og builds as fast as -O0 and runs within 20% of -O2 (BENCHMARKS.md).
+const FLAGS: [&str; 4] = ["-Og", "-std=c++20", "-fPIC", "-fexceptions"];
 const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
-const LIBRARY: &str = "tether_core";
-/// core/source reads Rust text (lexer, token dump, Unicode tables) for the
-/// command-line expander: inside the compiler, rustc hands the plug-in its
-/// tokens ready-made, so the plug-in is built without that folder.
+/// Rust text (lexer, token dump, Unicode tables) is read only by the
+/// command-line expander: rustc hands the plug-in its tokens ready-made.
 const SOURCE_TEXT_FOLDER: &str = "source";
+/// Two units compile faster than one or three with two jobs, and the
+/// standard headers are read once per unit, so more jobs than this do not pay.
+const MAX_UNITS: usize = 4;
 
 fn main() {
-    let manifest_dir = PathBuf::from(
-        env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR is set by cargo"),
-    );
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR is set by cargo"));
-    let env = BuildEnv::from_cargo();
-    let core = manifest_dir.join("core");
+    let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
+    let out = PathBuf::from(env::var_os("OUT_DIR").unwrap());
+    let mut tools = Tools::from_cargo();
+    let core = root.join("core");
+    let folders = core_folders(&core);
+    let sources = sources_of(&folders);
 
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed={}", core.display());
-    let files = cpp_files(&core, &core.join(SOURCE_TEXT_FOLDER));
-    for file in &files {
-        println!("cargo:rerun-if-changed={}", file.display());
-    }
-    let sources: Vec<&PathBuf> = files
-        .iter()
-        .filter(|f| f.extension().is_some_and(|e| e == "cpp"))
-        .collect();
-
-    let compiler = find_compiler(&env);
-    let mut flags = compiler.args.clone();
-    flags.push(OPT_LEVEL.to_string());
-    flags.extend(
-        env.var("CXXFLAGS")
-            .unwrap_or_default()
-            .split_whitespace()
-            .map(String::from),
-    );
-    // The core catches every exception at the C ABI, so it needs them enabled.
-    flags.extend(["-std=c++20", "-fPIC", "-fexceptions"].map(String::from));
-    flags.push(format!("-I{}", core.display()));
-
-    let object_dir = out_dir.join("objects");
-    fs::create_dir_all(&object_dir)
-        .unwrap_or_else(|e| fail(&format!("cannot create {}: {e}", object_dir.display())));
     let jobs = env::var("NUM_JOBS")
         .ok()
         .and_then(|n| n.parse().ok())
-        .unwrap_or(1)
-        .max(1);
-    let units = unity_units(&sources, jobs, &object_dir);
-    let units: Vec<&PathBuf> = units.iter().collect();
-    let objects = compile_all(
-        &compiler.program,
-        &flags,
-        &object_dir,
-        &units,
-        &object_dir,
-        jobs,
-    );
+        .unwrap_or(1);
+    let units = write_units(&sources, jobs, &out);
+    let (compiler, flags) = tools.compiler(&core);
+    let (objects, warnings) = compile_all(&compiler, &flags, &units);
+    let archive = out.join("libtether_core.a");
+    tools.archive(&archive, &objects);
 
-    let archive = out_dir.join(format!("lib{LIBRARY}.a"));
-    make_archive(&env, &archive, &objects);
-
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static={LIBRARY}");
-    if let Some(stdlib) = env.cxx_stdlib() {
-        println!("cargo:rustc-link-lib={stdlib}");
+    // Printed only once the build succeeded, so that a failure's message is
+    // the first line of the build script's output.
+    let stdlib = tools.cxx_stdlib();
+    let mut directives = tools.watched;
+    directives.extend(warnings.lines().map(|line| format!("warning={line}")));
+    directives.push("rerun-if-changed=build.rs".into());
+    for folder in &folders {
+        directives.push(format!("rerun-if-changed={}", folder.display()));
+    }
+    directives.push(format!("rustc-link-search=native={}", out.display()));
+    directives.push("rustc-link-lib=static=tether_core".into());
+    if let Some(stdlib) = stdlib {
+        directives.push(format!("rustc-link-lib={stdlib}"));
+    }
+    for directive in directives {
+        println!("cargo:{directive}");
     }
 }
 
-/// The target and host triples and the lookup of tool variables.
-struct BuildEnv {
+/// Tool variables for the target, and the names looked up, which cargo
+/// watches for changes.
+struct Tools {
     target: String,
     host: String,
+    watched: Vec<String>,
 }
 
-impl BuildEnv {
+impl Tools {
     fn from_cargo() -> Self {
         let target = env::var("TARGET").unwrap_or_default();
         let host = env::var("HOST").unwrap_or_default();
-        BuildEnv { target, host }
+        Tools {
+            target,
+            host,
+            watched: Vec::new(),
+        }
     }
 
-    /// `name` for this target: `NAME_<triple>`, `NAME_<triple with underscores>`,
-    /// `HOST_NAME` or `TARGET_NAME`, then `NAME`. Every form is watched for changes.
-    fn var(&self, name: &str) -> Option<String> {
-        self.var_named(name).map(|(_, value)| value)
-    }
-
-    /// As `var`, with the name of the variable that was set.
-    fn var_named(&self, name: &str) -> Option<(String, String)> {
+    /// `name` as `NAME_<target>`, `NAME_<target_with_underscores>`,
+    /// `HOST_NAME` or `TARGET_NAME`, then `NAME`; the first one set, with its name.
+    fn var(&mut self, name: &str) -> Option<(String, String)> {
         let kind = if self.target == self.host {
             "HOST"
         } else {
@@ -115,206 +92,228 @@ impl BuildEnv {
             format!("{kind}_{name}"),
             name.to_string(),
         ];
-        for candidate in &candidates {
-            println!("cargo:rerun-if-env-changed={candidate}");
+        let mut found = None;
+        for candidate in candidates {
+            if found.is_none() {
+                found = env::var(&candidate)
+                    .ok()
+                    .map(|value| (candidate.clone(), value));
+            }
+            self.watched
+                .push(format!("rerun-if-env-changed={candidate}"));
         }
-        candidates
-            .into_iter()
-            .find_map(|c| env::var(&c).ok().map(|value| (c, value)))
+        found
+    }
+
+    /// The compiler and its flags: the words of CXX after the program,
+    /// ours, then CXXFLAGS (which may override ours).
+    fn compiler(&mut self, core: &Path) -> (Compiler, Vec<String>) {
+        let cxx = self
+            .var("CXX")
+            .filter(|(_, value)| !value.trim().is_empty());
+        let mut flags: Vec<String> = Vec::new();
+        let compiler = match cxx {
+            Some((variable, value)) => {
+                let mut words = value.split_whitespace().map(String::from);
+                let program = words.next().unwrap();
+                flags.extend(words);
+                Compiler {
+                    candidates: vec![program],
+                    variable,
+                    named: true,
+                }
+            }
+            None => Compiler {
+                candidates: DEFAULT_COMPILERS.map(String::from).to_vec(),
+                variable: "CXX".into(),
+                named: false,
+            },
+        };
+        flags.extend(FLAGS.map(String::from));
+        if let Some((_, value)) = self.var("CXXFLAGS") {
+            flags.extend(value.split_whitespace().map(String::from));
+        }
+        flags.push(format!("-I{}", core.display()));
+        (compiler, flags)
     }
 
     /// The C++ standard library to link, or none when CXXSTDLIB is set empty.
-    fn cxx_stdlib(&self) -> Option<String> {
+    fn cxx_stdlib(&mut self) -> Option<String> {
         match self.var("CXXSTDLIB") {
-            Some(lib) if lib.trim().is_empty() => None,
-            Some(lib) => Some(lib.trim().to_string()),
+            Some((_, lib)) if lib.trim().is_empty() => None,
+            Some((_, lib)) => Some(lib.trim().to_string()),
             None if self.target.contains("apple") || self.target.contains("freebsd") => {
                 Some("c++".into())
             }
             None => Some("stdc++".into()),
         }
     }
+
+    fn archive(&mut self, archive: &Path, objects: &[PathBuf]) {
+        let (variable, ar) = self
+            .var("AR")
+            .filter(|(_, value)| !value.trim().is_empty())
+            .unwrap_or(("AR".into(), "ar".into()));
+        let _ = fs::remove_file(archive);
+        let result = Command::new(ar.trim())
+            .arg("crs")
+            .arg(archive)
+            .args(objects)
+            .output();
+        match result {
+            Ok(output) if output.status.success() => {}
+            Ok(output) => fail(&format!("archiving the C++ core with `{ar}` failed"), &output.stderr),
+            Err(e) => fail(&format!("cannot run the archiver `{ar}` ({e}); set {variable} to an archiver such as `ar`"), b""),
+        }
+    }
 }
 
+/// The compiler named by a variable, or the defaults to try in order.
 struct Compiler {
-    program: String,
-    args: Vec<String>,
+    candidates: Vec<String>,
+    variable: String,
+    named: bool,
 }
 
-/// CXX as given (a program with optional leading arguments), else the first
-/// default compiler that runs.
-fn find_compiler(env: &BuildEnv) -> Compiler {
-    if let Some((variable, cxx)) = env.var_named("CXX").filter(|(_, c)| !c.trim().is_empty()) {
-        let mut words = cxx.split_whitespace().map(String::from);
-        let program = words.next().unwrap_or_default();
-        if !runs(&program) {
-            fail(&format!("the C++ compiler `{program}` named by {variable} cannot be run; set {variable} to a C++20 compiler"));
-        }
-        return Compiler {
-            program,
-            args: words.collect(),
-        };
+/// Starts every unit's compilation at once (there are no more units than
+/// jobs) and waits for all; returns the objects and the compiler's warnings.
+fn compile_all(compiler: &Compiler, flags: &[String], units: &[PathBuf]) -> (Vec<PathBuf>, String) {
+    let objects: Vec<PathBuf> = units.iter().map(|unit| unit.with_extension("o")).collect();
+    let mut running = Vec::new();
+    let mut program = None;
+    for (unit, object) in units.iter().zip(&objects) {
+        let (name, child) = start(compiler, program, flags, unit, object);
+        program = Some(name);
+        running.push((unit, child));
     }
-    match DEFAULT_COMPILERS.iter().find(|c| runs(c)) {
-        Some(program) => Compiler {
-            program: program.to_string(),
-            args: Vec::new(),
-        },
-        None => fail(&format!(
-            "no C++ compiler found (tried {}); install one or set CXX to a C++20 compiler",
-            DEFAULT_COMPILERS.join(", ")
-        )),
-    }
-}
-
-fn runs(program: &str) -> bool {
-    Command::new(program)
-        .arg("--version")
-        .output()
-        .is_ok_and(|o| o.status.success())
-}
-
-/// Every .cpp and .h file under `root` but outside `skip`, in a stable order.
-fn cpp_files(root: &Path, skip: &Path) -> Vec<PathBuf> {
-    let mut files = Vec::new();
-    let mut dirs = vec![root.to_path_buf()];
-    while let Some(dir) = dirs.pop() {
-        let entries = fs::read_dir(&dir)
-            .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", dir.display())));
-        for entry in entries.flatten() {
-            let path = entry.path();
-            if path.is_dir() {
-                if path != skip {
-                    dirs.push(path);
-                }
-            } else if path.extension().is_some_and(|e| e == "cpp" || e == "h") {
-                files.push(path);
-            }
+    let (mut warnings, mut errors) = (String::new(), String::new());
+    for (unit, child) in running {
+        let output = child
+            .wait_with_output()
+            .unwrap_or_else(|e| fail(&format!("waiting for the C++ compiler failed: {e}"), b""));
+        let messages = String::from_utf8_lossy(&output.stderr);
+        if output.status.success() {
+            warnings += &messages;
+        } else {
+            errors += &format!("compiling {} failed:\n{messages}\n", unit.display());
         }
     }
-    files.sort();
-    files
+    if !errors.is_empty() {
+        fail(
+            "the C++ core did not compile; the compiler's messages follow",
+            errors.as_bytes(),
+        );
+    }
+    (objects, warnings)
 }
 
-/// Groups the sources into one translation unit per job, balanced by their
-/// cost: the standard headers every source includes are then read once per
-/// job instead of once per source, which is most of a clean build's time.
-fn unity_units(sources: &[&PathBuf], jobs: usize, out: &Path) -> Vec<PathBuf> {
-    let count = jobs.clamp(1, sources.len().max(1));
-    let mut by_size: Vec<(u64, &PathBuf)> = sources
-        .iter()
-        .map(|s| (compile_cost(s), *s))
+/// Starts `program`, or the first of the compiler's candidates that exists.
+fn start<'a>(
+    compiler: &'a Compiler,
+    program: Option<&'a str>,
+    flags: &[String],
+    unit: &Path,
+    object: &Path,
+) -> (&'a str, Child) {
+    let candidates: Vec<&str> = match program {
+        Some(program) => vec![program],
+        None => compiler.candidates.iter().map(String::as_str).collect(),
+    };
+    for candidate in &candidates {
+        let mut command = Command::new(candidate);
+        command
+            .args(flags)
+            .arg("-c")
+            .arg(unit)
+            .arg("-o")
+            .arg(object);
+        match command.stdout(Stdio::null()).stderr(Stdio::piped()).spawn() {
+            Ok(child) => return (candidate, child),
+            Err(e) if e.kind() == ErrorKind::NotFound => continue,
+            Err(e) => fail(
+                &format!(
+                    "cannot run the C++ compiler `{candidate}` ({e}); set {} to a C++20 compiler",
+                    compiler.variable
+                ),
+                b"",
+            ),
+        }
+    }
+    let message = match program.or(compiler.named.then(|| candidates[0])) {
+        Some(program) => format!(
+            "the C++ compiler `{program}` named by {} was not found; set {0} to a C++20 compiler",
+            compiler.variable
+        ),
+        None => format!(
+            "no C++ compiler found (tried `{}`); install one or set CXX to a C++20 compiler",
+            candidates.join("`, `")
+        ),
+    };
+    fail(&message, b"")
+}
+
+/// The folders under core/ that the plug-in is built from, in a stable order.
+fn core_folders(core: &Path) -> Vec<PathBuf> {
+    let entries = fs::read_dir(core)
+        .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", core.display()), b""));
+    let mut folders: Vec<PathBuf> = entries
+        .flatten()
+        .map(|entry| entry.path())
+        .filter(|path| path.is_dir() && !path.ends_with(SOURCE_TEXT_FOLDER))
         .collect();
-    by_size.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(b.1)));
-    let mut units: Vec<(u64, String)> = vec![(0, String::new()); count];
-    for (size, source) in by_size {
-        let lightest = units.iter_mut().min_by_key(|u| u.0).expect("at least one unit");
-        lightest.0 += size;
-        lightest.1 += &format!("#include \"{}\"\n", source.display());
-    }
-    units
-        .iter()
-        .enumerate()
-        .map(|(i, (_, text))| {
-            let path = out.join(format!("unit{i}.cpp"));
-            if fs::read_to_string(&path).ok().as_deref() != Some(text.as_str()) {
-                fs::write(&path, text)
-                    .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display())));
+    folders.sort();
+    folders
+}
+
+/// The .cpp files of the folders, each with its estimated compile cost.
+fn sources_of(folders: &[PathBuf]) -> Vec<(u64, PathBuf)> {
+    let mut sources = Vec::new();
+    for folder in folders {
+        for entry in fs::read_dir(folder).into_iter().flatten().flatten() {
+            let path = entry.path();
+            if path.extension().is_some_and(|e| e == "cpp") {
+                sources.push((compile_cost(&path), path));
             }
-            path
-        })
-        .collect()
+        }
+    }
+    sources.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(&b.1)));
+    sources
 }
 
 /// A file's share of compile time, estimated by its parentheses (calls,
 /// declarations, conditions): a large data table costs little to compile.
 fn compile_cost(source: &Path) -> u64 {
-    fs::read(source)
-        .map(|text| text.iter().filter(|&&b| b == b'(').count() as u64)
-        .unwrap_or(0)
+    let text = fs::read(source).unwrap_or_default();
+    text.iter().filter(|&&b| b == b'(').count() as u64
 }
 
-/// Compiles the sources on up to `jobs` threads; returns the objects in source order.
-fn compile_all(
-    program: &str,
-    flags: &[String],
-    root: &Path,
-    sources: &[&PathBuf],
-    out: &Path,
-    jobs: usize,
-) -> Vec<PathBuf> {
-    let objects: Vec<PathBuf> = sources
-        .iter()
-        .map(|s| {
-            let relative = s.strip_prefix(root).unwrap_or(s).with_extension("o");
-            out.join(relative.to_string_lossy().replace(['/', '\\'], "_"))
-        })
-        .collect();
-    let next = AtomicUsize::new(0);
-    let failures = Mutex::new(Vec::new());
-    thread::scope(|scope| {
-        for _ in 0..jobs.min(sources.len()) {
-            scope.spawn(|| loop {
-                let index = next.fetch_add(1, Ordering::Relaxed);
-                let Some(source) = sources.get(index) else {
-                    break;
-                };
-                if let Err(message) = compile(program, flags, source, &objects[index]) {
-                    failures.lock().unwrap().push(message);
-                }
-            });
+/// Writes one unity translation unit per job (the standard headers are read
+/// once per unit, not once per source), the sources spread by cost, heaviest
+/// first onto the lightest unit. Unchanged units are not rewritten.
+fn write_units(sources: &[(u64, PathBuf)], jobs: usize, out: &Path) -> Vec<PathBuf> {
+    let count = jobs.clamp(1, MAX_UNITS).min(sources.len().max(1));
+    let mut units = vec![(0, String::new()); count];
+    for (cost, source) in sources {
+        let lightest = units.iter_mut().min_by_key(|unit| unit.0).unwrap();
+        lightest.0 += cost;
+        lightest.1 += &format!("#include \"{}\"\n", source.display());
+    }
+    let mut paths = Vec::new();
+    for (i, (_, text)) in units.iter().enumerate() {
+        let path = out.join(format!("unit{i}.cpp"));
+        if fs::read_to_string(&path).ok().as_deref() != Some(text) {
+            fs::write(&path, text)
+                .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display()), b""));
         }
-    });
-    let failures = failures.into_inner().unwrap();
-    if !failures.is_empty() {
-        fail(&failures.join("\n"));
+        paths.push(path);
     }
-    objects
+    paths
 }
 
-fn compile(program: &str, flags: &[String], source: &Path, object: &Path) -> Result<(), String> {
-    let mut command = Command::new(program);
-    command
-        .args(flags)
-        .arg("-c")
-        .arg(source)
-        .arg("-o")
-        .arg(object);
-    let output = command
-        .output()
-        .map_err(|e| format!("cannot run `{program}`: {e}; set CXX to a C++20 compiler"))?;
-    let diagnostics = String::from_utf8_lossy(&output.stderr);
-    if !output.status.success() {
-        return Err(format!(
-            "compiling {} failed: {command:?}\n{diagnostics}",
-            source.display()
-        ));
-    }
-    for line in diagnostics.lines() {
-        println!("cargo:warning={line}");
-    }
-    Ok(())
-}
-
-fn make_archive(env: &BuildEnv, archive: &Path, objects: &[PathBuf]) {
-    let ar = env
-        .var("AR")
-        .filter(|a| !a.trim().is_empty())
-        .unwrap_or_else(|| "ar".into());
-    let _ = fs::remove_file(archive);
-    let mut command = Command::new(&ar);
-    command.arg("crs").arg(archive).args(objects);
-    match command.output() {
-        Ok(output) if output.status.success() => {}
-        Ok(output) => fail(&format!(
-            "archiving failed: {command:?}\n{}",
-            String::from_utf8_lossy(&output.stderr)
-        )),
-        Err(e) => fail(&format!("cannot run `{ar}`: {e}; set AR to an archiver")),
-    }
-}
-
-fn fail(message: &str) -> ! {
+/// Stops the build with `message` as the first line cargo shows, then `details`.
+fn fail(message: &str, details: &[u8]) -> ! {
+    println!("cargo::error=derive(Tetherable): {message}");
     eprintln!("error: {message}");
+    eprintln!("{}", String::from_utf8_lossy(details));
     exit(1);
 }
