@@ -21,6 +21,8 @@ const SOURCE_TEXT_FOLDER: &str = "source";
 /// Two units compile faster than one or three with two jobs, and the
 /// standard headers are read once per unit, so more jobs than this do not pay.
 const MAX_UNITS: usize = 4;
+/// The compile cost of a file apart from its own code, in parentheses.
+const FILE_COST: u64 = 100;
 
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
@@ -281,10 +283,13 @@ fn sources_of(folders: &[PathBuf]) -> Vec<(u64, PathBuf)> {
 }
 
 /// A file's share of compile time, estimated by its parentheses (calls,
-/// declarations, conditions): a large data table costs little to compile.
+/// declarations, conditions; a large data table costs little to compile)
+/// plus a fixed cost per file, for the header code each file instantiates.
+/// Measured on the core's files, this splits two units within 5% of each
+/// other, where parentheses alone left one 25% heavier.
 fn compile_cost(source: &Path) -> u64 {
     let text = fs::read(source).unwrap_or_default();
-    text.iter().filter(|&&b| b == b'(').count() as u64
+    FILE_COST + text.iter().filter(|&&b| b == b'(').count() as u64
 }
 
 /// Writes one unity translation unit per job (the standard headers are read
