@@ -3,13 +3,14 @@
 // environment as usual: CXX, CXXFLAGS, CXXSTDLIB and AR, each also as
 // VAR_<target>, VAR_<target_with_underscores>, HOST_VAR or TARGET_VAR.
 //
-// Kept small on purpose: cargo compiles this file before anything else of
-// the plug-in, so every line here is paid in every clean build.
+// Cargo compiles this file before anything else of the plug-in, so its
+// compile time is paid in every clean build: it is written with plain loops
+// and few generic calls, which halves that time against iterator chains
+// and closures.
 
-use std::env;
+use std::env::var;
 use std::fs;
 use std::io::ErrorKind;
-use std::path::{Path, PathBuf};
 use std::process::{exit, Child, Command, Stdio};
 
 // -Og builds as fast as -O0 and runs within 20% of -O2 (BENCHMARKS.md).
@@ -18,70 +19,58 @@ const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
 /// Rust text (lexer, token dump, Unicode tables) is read only by the
 /// command-line expander: rustc hands the plug-in its tokens ready-made.
 const SOURCE_TEXT_FOLDER: &str = "source";
-/// Two units compile faster than one or three with two jobs, and the
-/// standard headers are read once per unit, so more jobs than this do not pay.
+/// One unit per job: the standard headers are read once per unit, and with
+/// more than four jobs that cost outweighs the shorter units.
 const MAX_UNITS: usize = 4;
 /// The compile cost of a file apart from its own code, in parentheses.
-const FILE_COST: u64 = 100;
+const FILE_COST: usize = 100;
 
 fn main() {
-    let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").unwrap());
-    let out = PathBuf::from(env::var_os("OUT_DIR").unwrap());
-    let mut tools = Tools::from_cargo();
-    let core = root.join("core");
-    let folders = core_folders(&core);
-    let sources = sources_of(&folders);
-
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|n| n.parse().ok())
-        .unwrap_or(1);
-    let units = write_units(&sources, jobs, &out);
-    let (compiler, flags) = tools.compiler(&core);
-    let (objects, warnings) = compile_all(&compiler, &flags, &units);
-    let archive = out.join("libtether_core.a");
-    tools.archive(&archive, &objects);
+    let root = path_var("CARGO_MANIFEST_DIR");
+    let out = path_var("OUT_DIR");
+    let core = format!("{root}/core");
+    let mut env = Env {
+        target: var("TARGET").unwrap_or_default(),
+        host: var("HOST").unwrap_or_default(),
+        directives: String::new(),
+    };
+    let (folders, sources) = read_core(&core);
+    let jobs = match var("NUM_JOBS").map(|n| n.parse::<usize>()) {
+        Ok(Ok(jobs)) => jobs,
+        _ => 1,
+    };
+    let units = write_units(sources, jobs, &out);
+    let compiler = Compiler::from_env(&mut env, &core);
+    let objects = compiler.compile(&units, &mut env.directives);
+    archive(&mut env, &format!("{out}/libtether_core.a"), &objects);
+    let stdlib = cxx_stdlib(&mut env);
 
     // Printed only once the build succeeded, so that a failure's message is
     // the first line of the build script's output.
-    let stdlib = tools.cxx_stdlib();
-    let mut directives = tools.watched;
-    directives.extend(warnings.lines().map(|line| format!("warning={line}")));
-    directives.push("rerun-if-changed=build.rs".into());
+    let mut directives = env.directives;
+    directives += "cargo:rerun-if-changed=build.rs\n";
     for folder in &folders {
-        directives.push(format!("rerun-if-changed={}", folder.display()));
+        directives += &format!("cargo:rerun-if-changed={folder}\n");
     }
-    directives.push(format!("rustc-link-search=native={}", out.display()));
-    directives.push("rustc-link-lib=static=tether_core".into());
-    if let Some(stdlib) = stdlib {
-        directives.push(format!("rustc-link-lib={stdlib}"));
+    directives += &format!("cargo:rustc-link-search=native={out}\n");
+    directives += "cargo:rustc-link-lib=static=tether_core\n";
+    if !stdlib.is_empty() {
+        directives += &format!("cargo:rustc-link-lib={stdlib}\n");
     }
-    for directive in directives {
-        println!("cargo:{directive}");
-    }
+    print!("{directives}");
 }
 
-/// Tool variables for the target, and the names looked up, which cargo
-/// watches for changes.
-struct Tools {
+/// The target, the host, and the directives for cargo gathered so far.
+struct Env {
     target: String,
     host: String,
-    watched: Vec<String>,
+    directives: String,
 }
 
-impl Tools {
-    fn from_cargo() -> Self {
-        let target = env::var("TARGET").unwrap_or_default();
-        let host = env::var("HOST").unwrap_or_default();
-        Tools {
-            target,
-            host,
-            watched: Vec::new(),
-        }
-    }
-
+impl Env {
     /// `name` as `NAME_<target>`, `NAME_<target_with_underscores>`,
-    /// `HOST_NAME` or `TARGET_NAME`, then `NAME`; the first one set, with its name.
+    /// `HOST_NAME` or `TARGET_NAME`, then `NAME`: the first one set, and the
+    /// variable's name. Cargo is told to watch every form.
     fn var(&mut self, name: &str) -> Option<(String, String)> {
         let kind = if self.target == self.host {
             "HOST"
@@ -96,190 +85,216 @@ impl Tools {
         ];
         let mut found = None;
         for candidate in candidates {
+            self.directives += &format!("cargo:rerun-if-env-changed={candidate}\n");
             if found.is_none() {
-                found = env::var(&candidate)
-                    .ok()
-                    .map(|value| (candidate.clone(), value));
+                if let Ok(value) = var(&candidate) {
+                    found = Some((candidate, value));
+                }
             }
-            self.watched
-                .push(format!("rerun-if-env-changed={candidate}"));
         }
         found
     }
 
-    /// The compiler and its flags: the words of CXX after the program,
-    /// ours, then CXXFLAGS (which may override ours).
-    fn compiler(&mut self, core: &Path) -> (Compiler, Vec<String>) {
-        let cxx = self
-            .var("CXX")
-            .filter(|(_, value)| !value.trim().is_empty());
-        let mut flags: Vec<String> = Vec::new();
-        let compiler = match cxx {
-            Some((variable, value)) => {
-                let mut words = value.split_whitespace().map(String::from);
-                let program = words.next().unwrap();
-                flags.extend(words);
-                Compiler {
-                    candidates: vec![program],
-                    variable,
-                    named: true,
-                }
-            }
-            None => Compiler {
-                candidates: DEFAULT_COMPILERS.map(String::from).to_vec(),
-                variable: "CXX".into(),
-                named: false,
-            },
-        };
-        flags.extend(FLAGS.map(String::from));
-        if let Some((_, value)) = self.var("CXXFLAGS") {
-            flags.extend(value.split_whitespace().map(String::from));
-        }
-        flags.push(format!("-I{}", core.display()));
-        (compiler, flags)
-    }
-
-    /// The C++ standard library to link, or none when CXXSTDLIB is set empty.
-    fn cxx_stdlib(&mut self) -> Option<String> {
-        match self.var("CXXSTDLIB") {
-            Some((_, lib)) if lib.trim().is_empty() => None,
-            Some((_, lib)) => Some(lib.trim().to_string()),
-            None if self.target.contains("apple") || self.target.contains("freebsd") => {
-                Some("c++".into())
-            }
-            None => Some("stdc++".into()),
-        }
-    }
-
-    fn archive(&mut self, archive: &Path, objects: &[PathBuf]) {
-        let (variable, ar) = self
-            .var("AR")
-            .filter(|(_, value)| !value.trim().is_empty())
-            .unwrap_or(("AR".into(), "ar".into()));
-        let _ = fs::remove_file(archive);
-        let result = Command::new(ar.trim())
-            .arg("crs")
-            .arg(archive)
-            .args(objects)
-            .output();
-        match result {
-            Ok(output) if output.status.success() => {}
-            Ok(output) => fail(&format!("archiving the C++ core with `{ar}` failed"), &output.stderr),
-            Err(e) => fail(&format!("cannot run the archiver `{ar}` ({e}); set {variable} to an archiver such as `ar`"), b""),
+    /// As `var`, with a value that is blank treated as unset.
+    fn nonblank_var(&mut self, name: &str) -> Option<(String, String)> {
+        match self.var(name) {
+            Some((variable, value)) if !value.trim().is_empty() => Some((variable, value)),
+            _ => None,
         }
     }
 }
 
-/// The compiler named by a variable, or the defaults to try in order.
+/// The C++ compiler: the program named by a variable, or the defaults to
+/// try in order, and the flags to pass it.
 struct Compiler {
     candidates: Vec<String>,
-    variable: String,
-    named: bool,
+    named_by: Option<String>,
+    flags: Vec<String>,
 }
 
-/// Starts every unit's compilation at once (there are no more units than
-/// jobs) and waits for all; returns the objects and the compiler's warnings.
-fn compile_all(compiler: &Compiler, flags: &[String], units: &[PathBuf]) -> (Vec<PathBuf>, String) {
-    let objects: Vec<PathBuf> = units.iter().map(|unit| unit.with_extension("o")).collect();
-    let mut running = Vec::new();
-    let mut program = None;
-    for (unit, object) in units.iter().zip(&objects) {
-        let (name, child) = start(compiler, program, flags, unit, object);
-        program = Some(name);
-        running.push((unit, child));
-    }
-    let (mut warnings, mut errors) = (String::new(), String::new());
-    for (unit, child) in running {
-        let output = child
-            .wait_with_output()
-            .unwrap_or_else(|e| fail(&format!("waiting for the C++ compiler failed: {e}"), b""));
-        let messages = String::from_utf8_lossy(&output.stderr);
-        if output.status.success() {
-            warnings += &messages;
-        } else {
-            errors += &format!("compiling {} failed:\n{messages}\n", unit.display());
+impl Compiler {
+    /// CXX's first word is the program, the rest leading flags; then ours,
+    /// then CXXFLAGS (which may override ours).
+    fn from_env(env: &mut Env, core: &str) -> Compiler {
+        let mut compiler = Compiler {
+            candidates: Vec::new(),
+            named_by: None,
+            flags: Vec::new(),
+        };
+        match env.nonblank_var("CXX") {
+            Some((variable, value)) => {
+                for word in value.split_whitespace() {
+                    match compiler.candidates.is_empty() {
+                        true => compiler.candidates.push(word.to_string()),
+                        false => compiler.flags.push(word.to_string()),
+                    }
+                }
+                compiler.named_by = Some(variable);
+            }
+            None => {
+                for program in DEFAULT_COMPILERS {
+                    compiler.candidates.push(program.to_string());
+                }
+            }
         }
+        for flag in FLAGS {
+            compiler.flags.push(flag.to_string());
+        }
+        if let Some((_, value)) = env.var("CXXFLAGS") {
+            for flag in value.split_whitespace() {
+                compiler.flags.push(flag.to_string());
+            }
+        }
+        compiler.flags.push(format!("-I{core}"));
+        compiler
     }
-    if !errors.is_empty() {
-        fail(
-            "the C++ core did not compile; the compiler's messages follow",
-            errors.as_bytes(),
-        );
+
+    /// Compiles every unit at once (there are no more units than jobs);
+    /// returns the objects and adds the compiler's warnings to `directives`.
+    fn compile(mut self, units: &[String], directives: &mut String) -> Vec<String> {
+        let mut running: Vec<(&String, String, Child)> = Vec::new();
+        for unit in units {
+            let object = format!("{}.o", unit.trim_end_matches(".cpp"));
+            let child = self.start(unit, &object);
+            running.push((unit, object, child));
+        }
+        let mut objects = Vec::new();
+        let mut errors = String::new();
+        for (unit, object, child) in running {
+            let output = match child.wait_with_output() {
+                Ok(output) => output,
+                Err(e) => fail(&format!("waiting for the C++ compiler failed: {e}"), ""),
+            };
+            let messages = String::from_utf8_lossy(&output.stderr);
+            if !output.status.success() {
+                errors += &format!("compiling {unit} failed:\n{messages}\n");
+            }
+            for line in messages.lines() {
+                *directives += &format!("cargo:warning={line}\n");
+            }
+            objects.push(object);
+        }
+        if !errors.is_empty() {
+            fail(
+                "the C++ core did not compile; the compiler's messages follow",
+                &errors,
+            );
+        }
+        objects
     }
-    (objects, warnings)
+
+    /// Starts the first candidate that exists, which then stays the only one.
+    fn start(&mut self, unit: &str, object: &str) -> Child {
+        while !self.candidates.is_empty() {
+            let mut command = Command::new(&self.candidates[0]);
+            for flag in &self.flags {
+                command.arg(flag);
+            }
+            command.arg("-c").arg(unit).arg("-o").arg(object);
+            match command.stdout(Stdio::null()).stderr(Stdio::piped()).spawn() {
+                Ok(child) => {
+                    self.candidates.truncate(1);
+                    return child;
+                }
+                Err(e) if e.kind() == ErrorKind::NotFound && self.named_by.is_none() => {
+                    self.candidates.remove(0);
+                }
+                Err(e) => {
+                    let program = &self.candidates[0];
+                    let variable = self.named_by.as_deref().unwrap_or("CXX");
+                    let why = match e.kind() {
+                        ErrorKind::NotFound => "was not found".to_string(),
+                        _ => format!("cannot be run ({e})"),
+                    };
+                    fail(&format!("the C++ compiler `{program}` named by {variable} {why}; set {variable} to a C++20 compiler"), "");
+                }
+            }
+        }
+        let tried = DEFAULT_COMPILERS.join("`, `");
+        fail(&format!("no C++ compiler found (tried `{tried}`); install one or set CXX to a C++20 compiler"), "")
+    }
 }
 
-/// Starts `program`, or the first of the compiler's candidates that exists.
-fn start<'a>(
-    compiler: &'a Compiler,
-    program: Option<&'a str>,
-    flags: &[String],
-    unit: &Path,
-    object: &Path,
-) -> (&'a str, Child) {
-    let candidates: Vec<&str> = match program {
-        Some(program) => vec![program],
-        None => compiler.candidates.iter().map(String::as_str).collect(),
+fn archive(env: &mut Env, archive: &str, objects: &[String]) {
+    let (variable, ar) = match env.nonblank_var("AR") {
+        Some((variable, value)) => (variable, value.trim().to_string()),
+        None => ("AR".to_string(), "ar".to_string()),
     };
-    for candidate in &candidates {
-        let mut command = Command::new(candidate);
-        command
-            .args(flags)
-            .arg("-c")
-            .arg(unit)
-            .arg("-o")
-            .arg(object);
-        match command.stdout(Stdio::null()).stderr(Stdio::piped()).spawn() {
-            Ok(child) => return (candidate, child),
-            Err(e) if e.kind() == ErrorKind::NotFound => continue,
-            Err(e) => fail(
-                &format!(
-                    "cannot run the C++ compiler `{candidate}` ({e}); set {} to a C++20 compiler",
-                    compiler.variable
-                ),
-                b"",
+    let _ = fs::remove_file(archive);
+    let mut command = Command::new(&ar);
+    command.arg("crs").arg(archive);
+    for object in objects {
+        command.arg(object);
+    }
+    match command.output() {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => fail(
+            &format!("archiving the C++ core with `{ar}` failed"),
+            &String::from_utf8_lossy(&output.stderr),
+        ),
+        Err(e) => fail(
+            &format!(
+                "cannot run the archiver `{ar}` ({e}); set {variable} to an archiver such as `ar`"
             ),
+            "",
+        ),
+    }
+}
+
+/// The C++ standard library to link, or "" when CXXSTDLIB is set empty.
+fn cxx_stdlib(env: &mut Env) -> String {
+    match env.var("CXXSTDLIB") {
+        Some((_, lib)) => lib.trim().to_string(),
+        None if env.target.contains("apple") || env.target.contains("freebsd") => "c++".to_string(),
+        None => "stdc++".to_string(),
+    }
+}
+
+/// The folders under core/ the plug-in is built from, in name order, and
+/// their .cpp files with each one's estimated compile cost, costliest first.
+fn read_core(core: &str) -> (Vec<String>, Vec<(usize, String)>) {
+    let mut folders = Vec::new();
+    for entry in read_dir(core) {
+        let Ok(entry) = entry else { continue };
+        let path = entry.path();
+        if path.is_dir() && !path.ends_with(SOURCE_TEXT_FOLDER) {
+            insert_sorted(&mut folders, (0, path.to_string_lossy().into_owned()));
         }
     }
-    let message = match program.or(compiler.named.then(|| candidates[0])) {
-        Some(program) => format!(
-            "the C++ compiler `{program}` named by {} was not found; set {0} to a C++20 compiler",
-            compiler.variable
-        ),
-        None => format!(
-            "no C++ compiler found (tried `{}`); install one or set CXX to a C++20 compiler",
-            candidates.join("`, `")
-        ),
-    };
-    fail(&message, b"")
-}
-
-/// The folders under core/ that the plug-in is built from, in a stable order.
-fn core_folders(core: &Path) -> Vec<PathBuf> {
-    let entries = fs::read_dir(core)
-        .unwrap_or_else(|e| fail(&format!("cannot read {}: {e}", core.display()), b""));
-    let mut folders: Vec<PathBuf> = entries
-        .flatten()
-        .map(|entry| entry.path())
-        .filter(|path| path.is_dir() && !path.ends_with(SOURCE_TEXT_FOLDER))
-        .collect();
-    folders.sort();
-    folders
-}
-
-/// The .cpp files of the folders, each with its estimated compile cost.
-fn sources_of(folders: &[PathBuf]) -> Vec<(u64, PathBuf)> {
     let mut sources = Vec::new();
-    for folder in folders {
-        for entry in fs::read_dir(folder).into_iter().flatten().flatten() {
-            let path = entry.path();
-            if path.extension().is_some_and(|e| e == "cpp") {
-                sources.push((compile_cost(&path), path));
+    for (_, folder) in &folders {
+        for entry in read_dir(folder) {
+            let Ok(entry) = entry else { continue };
+            let path = entry.path().to_string_lossy().into_owned();
+            if path.ends_with(".cpp") {
+                insert_sorted(&mut sources, (compile_cost(&path), path));
             }
         }
     }
-    sources.sort_by(|a, b| b.0.cmp(&a.0).then_with(|| a.1.cmp(&b.1)));
-    sources
+    let mut names = Vec::new();
+    for (_, folder) in folders {
+        names.push(folder);
+    }
+    (names, sources)
+}
+
+/// Inserts by descending cost, then by name: a stable order without the
+/// standard sort, whose generic code costs more to compile than this file.
+fn insert_sorted(list: &mut Vec<(usize, String)>, item: (usize, String)) {
+    let mut at = list.len();
+    while at > 0
+        && (list[at - 1].0 < item.0 || (list[at - 1].0 == item.0 && list[at - 1].1 > item.1))
+    {
+        at -= 1;
+    }
+    list.insert(at, item);
+}
+
+fn read_dir(dir: &str) -> fs::ReadDir {
+    match fs::read_dir(dir) {
+        Ok(entries) => entries,
+        Err(e) => fail(&format!("cannot read {dir}: {e}"), ""),
+    }
 }
 
 /// A file's share of compile time, estimated by its parentheses (calls,
@@ -287,38 +302,61 @@ fn sources_of(folders: &[PathBuf]) -> Vec<(u64, PathBuf)> {
 /// plus a fixed cost per file, for the header code each file instantiates.
 /// Measured on the core's files, this splits two units within 5% of each
 /// other, where parentheses alone left one 25% heavier.
-fn compile_cost(source: &Path) -> u64 {
-    let text = fs::read(source).unwrap_or_default();
-    FILE_COST + text.iter().filter(|&&b| b == b'(').count() as u64
+fn compile_cost(source: &str) -> usize {
+    let mut cost = FILE_COST;
+    for byte in fs::read(source).unwrap_or_default() {
+        cost += (byte == b'(') as usize;
+    }
+    cost
 }
 
 /// Writes one unity translation unit per job (the standard headers are read
-/// once per unit, not once per source), the sources spread by cost, heaviest
-/// first onto the lightest unit. Unchanged units are not rewritten.
-fn write_units(sources: &[(u64, PathBuf)], jobs: usize, out: &Path) -> Vec<PathBuf> {
+/// once per unit, not once per source), the sources spread by cost, each
+/// onto the lightest unit so far. Unchanged units are not rewritten.
+fn write_units(sources: Vec<(usize, String)>, jobs: usize, out: &str) -> Vec<String> {
     let count = jobs.clamp(1, MAX_UNITS).min(sources.len().max(1));
-    let mut units = vec![(0, String::new()); count];
+    let mut units: Vec<(usize, String)> = vec![(0, String::new()); count];
     for (cost, source) in sources {
-        let lightest = units.iter_mut().min_by_key(|unit| unit.0).unwrap();
-        lightest.0 += cost;
-        lightest.1 += &format!("#include \"{}\"\n", source.display());
+        let mut lightest = 0;
+        for i in 1..count {
+            if units[i].0 < units[lightest].0 {
+                lightest = i;
+            }
+        }
+        units[lightest].0 += cost;
+        units[lightest].1 += &format!("#include \"{source}\"\n");
     }
     let mut paths = Vec::new();
     for (i, (_, text)) in units.iter().enumerate() {
-        let path = out.join(format!("unit{i}.cpp"));
-        if fs::read_to_string(&path).ok().as_deref() != Some(text) {
-            fs::write(&path, text)
-                .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", path.display()), b""));
+        let path = format!("{out}/unit{i}.cpp");
+        let unchanged = match fs::read_to_string(&path) {
+            Ok(old) => old == *text,
+            Err(_) => false,
+        };
+        if !unchanged {
+            if let Err(e) = fs::write(&path, text) {
+                fail(&format!("cannot write {path}: {e}"), "");
+            }
         }
         paths.push(path);
     }
     paths
 }
 
+/// A path cargo passes in the environment.
+fn path_var(name: &str) -> String {
+    match var(name) {
+        Ok(path) => path,
+        Err(_) => fail(
+            &format!("{name} is not set to a UTF-8 path; build with cargo"),
+            "",
+        ),
+    }
+}
+
 /// Stops the build with `message` as the first line cargo shows, then `details`.
-fn fail(message: &str, details: &[u8]) -> ! {
+fn fail(message: &str, details: &str) -> ! {
     println!("cargo::error=derive(Tetherable): {message}");
-    eprintln!("error: {message}");
-    eprintln!("{}", String::from_utf8_lossy(details));
+    eprintln!("error: {message}\n{details}");
     exit(1);
 }
