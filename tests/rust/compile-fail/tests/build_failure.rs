@@ -1,5 +1,6 @@
 //! When no C++ compiler runs, building the plug-in stops with one message,
 //! first in cargo's output, that names the variable to set.
+#![cfg(unix)]
 
 use std::env;
 use std::fs;
