@@ -1,55 +1,93 @@
 #!/usr/bin/env bash
-# What building the plug-in costs a user.
-#   1. Clean `cargo build -p tether-derive` in a fresh target directory:
-#      -j2 and -j$(nproc), debug and release (REPEAT runs each, median).
-#   2. Each C++ translation unit of the core: preprocessed lines and the
-#      time to compile it alone with the flags build.rs uses (-O2).
+# What building the plug-in costs a user, next to a reference for scale.
+# Clean `cargo build` in a fresh target directory of this plug-in and of
+# bench/reference (a zero-dependency plain-Rust derive that parses its input
+# and writes an impl), debug and release, with 2 and with 4 jobs, each
+# pinned by taskset to as many cores. Runs are interleaved (every
+# configuration once per round) so that the machine's noise hits all alike;
+# medians of REPEAT (3) rounds, in seconds.
+# Breakdown from `cargo build --timings`: compiling build.rs, running it (the
+# C++ step; each unit's compile timed by a compiler wrapper), the crate.
+#   bench/build-time.sh               CPUS: the cores to pin to (default: the
+#                                     first four this shell may use)
 # Work tree: build-bench/build-time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-work=$PWD/build-bench/build-time
+root=$PWD
+work=$root/build-bench/build-time
 repeat=${REPEAT:-3}
 cxx=${CXX:-c++}
 mkdir -p "$work"
 
-now() { date +%s.%N; }
+# The cores to pin to, one per line.
+expand_cpus() {
+  tr ',' '\n' <<<"$1" | while IFS=- read -r from to; do seq "$from" "${to:-$from}"; done
+}
+allowed=$(taskset -cp $$ | sed 's/.*: //')
+mapfile -t cpus < <(expand_cpus "${CPUS:-$allowed}")
+[ ${#cpus[@]} -ge 4 ] || { echo "need four cores in CPUS (have: ${cpus[*]})" >&2; exit 2; }
+pinned() { local jobs=$1; shift; taskset -c "$(IFS=,; echo "${cpus[*]:0:$jobs}")" "$@"; }
 
-median() { sort -n | sed -n "$(((repeat + 1) / 2))p"; }
+# A compiler wrapper that logs how long each unit took.
+wrapper=$work/timed-cxx
+cat >"$wrapper" <<'EOF'
+#!/bin/sh
+start=$(date +%s.%N)
+"$@"
+status=$?
+for arg; do case $arg in *.cpp) unit=$(basename "$arg" .cpp) ;; esac; done
+[ -n "${unit:-}" ] && echo "$unit $(echo "$(date +%s.%N) - $start" | bc)" >>"$TIMED_CXX_LOG"
+exit $status
+EOF
+chmod +x "$wrapper"
 
-clean_build() {
-  local jobs=$1 profile=$2 times=() start
-  for ((r = 0; r < repeat; r++)); do
-    rm -rf "$work/target"
-    start=$(now)
-    CARGO_TARGET_DIR=$work/target cargo build --offline -q -p tether-derive -j "$jobs" $profile
-    times+=("$(echo "$(now) - $start" | bc)")
-  done
-  printf '%s\n' "${times[@]}" | median
+# One clean build; appends "name value" lines to the run's record.
+build_once() {
+  local crate=$1 profile=$2 jobs=$3 record=$4 target=$work/target start flag=""
+  [ "$profile" = release ] && flag=--release
+  rm -rf "$target"
+  export TIMED_CXX_LOG=$work/units.log
+  : >"$TIMED_CXX_LOG"
+  start=$(date +%s.%N)
+  (cd "$crate" && CXX="$wrapper $cxx" CARGO_TARGET_DIR=$target \
+    pinned "$jobs" cargo build --offline -q --lib -j "$jobs" $flag --timings 2>/dev/null)
+  echo "total $(echo "$(date +%s.%N) - $start" | bc)" >>"$record"
+  sed -n '/const UNIT_DATA/,/^];/p' "$target"/cargo-timings/cargo-timing.html | sed '1s/.*=//; $s/;$//' |
+    jq -r '.[] | "\(if .target == " build-script" then "build.rs-compile"
+                   elif .target == " build-script (run)" then "build.rs-run"
+                   else "crate" end) \(.duration)"' >>"$record"
+  sed 's/^/C++-/' "$TIMED_CXX_LOG" >>"$record"
 }
 
-echo "cores: $(nproc); $(rustc --version); $($cxx --version | head -n 1)"
-echo
-echo "clean cargo build -p tether-derive (median of $repeat, seconds)"
-printf '%-8s %8s %8s\n' profile -j2 "-j$(nproc)"
+crates=("$root:tether-derive" "$root/bench/reference:reference")
+configs=()
 for profile in debug release; do
-  flag=""
-  [ "$profile" = release ] && flag=--release
-  printf '%-8s %8.2f %8.2f\n' "$profile" "$(clean_build 2 "$flag")" "$(clean_build "$(nproc)" "$flag")"
+  for jobs in 2 4; do
+    for crate in "${crates[@]}"; do configs+=("$crate:$profile:$jobs"); done
+  done
 done
 
-echo
-echo "translation units: preprocessed lines, compile seconds ($cxx -O2)"
-flags=(-std=c++20 -O2 -fPIC -fexceptions -Icore)
-total=0
-rows=()
-for src in core/*/*.cpp; do
-  lines=$($cxx "${flags[@]}" -E "$src" | wc -l)
-  start=$(now)
-  $cxx "${flags[@]}" -c "$src" -o "$work/tu.o"
-  seconds=$(echo "$(now) - $start" | bc)
-  total=$(echo "$total + $seconds" | bc)
-  rows+=("$(printf '%6.2f %8d  %s' "$seconds" "$lines" "$src")")
+rm -f "$work"/record.*
+for ((r = 0; r < repeat; r++)); do
+  for config in "${configs[@]}"; do
+    IFS=: read -r dir name profile jobs <<<"$config"
+    build_once "$dir" "$profile" "$jobs" "$work/record.$name.$profile.$jobs"
+  done
 done
-printf '%s\n' "${rows[@]}" | sort -rn
-printf '%6.2f %8s  %s\n' "$total" "" "all, one after another"
-rm -f "$work/tu.o"
+
+# The median of each measured step.
+medians() {
+  awk '{ v[$1] = v[$1] " " $2 } END { for (k in v) print k, v[k] }' "$1" | sort |
+    while read -r key values; do
+      printf '%s=%s ' "$key" "$(tr ' ' '\n' <<<"$values" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
+    done
+}
+
+echo "cores: ${cpus[*]:0:4}; $(rustc --version); $($cxx --version | head -n 1); median of $repeat"
+printf '%-14s %-8s %-4s %s\n' crate profile jobs "seconds: total, then steps"
+for config in "${configs[@]}"; do
+  IFS=: read -r dir name profile jobs <<<"$config"
+  line=$(medians "$work/record.$name.$profile.$jobs")
+  total=$(sed 's/.*total=\([^ ]*\).*/\1/' <<<"$line")
+  printf '%-14s %-8s -j%-2s %6.2f  %s\n' "$name" "$profile" "$jobs" "$total" "$(sed 's/total=[^ ]* //' <<<"$line")"
+done
