@@ -1,7 +1,9 @@
 // The C ABI: checks the caller's flat buffer, views it as a TokenStream,
-// runs the derive and copies its output into malloc'd arrays. Every failure,
-// malformed input and exceptions from the core alike, becomes a status with
-// a message; nothing is thrown across the boundary.
+// runs the derive and copies its output into malloc'd arrays. An error in
+// the user's item becomes compile-error tokens, the output the compiler
+// reports it from. Every other failure, malformed input and exceptions from
+// the core alike, becomes a status with a message; nothing is thrown across
+// the boundary.
 #include "abi/tether_abi.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "derive/derive.h"
+#include "syntax/error.h"
 #include "tokens/arena.h"
 #include "tokens/token.h"
 #include "tokens/utf8.h"
@@ -271,7 +274,8 @@ void expand(const tether_input& input, tether_output& output) {
 
   tether::Arena arena;
   TokenStream result;
-  tether::tetherable_derive(in.slice(), arena, result);
+  tether::Error error;
+  if (!tether::tetherable_derive(in.slice(), arena, result, error)) tether::append_compile_error(error, arena, result);
 
   FlatOutput flat;
   fault = write_output(result, in, flat);
