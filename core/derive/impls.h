@@ -12,7 +12,7 @@
 namespace tether {
 
 struct PreparedParams {
-  Ident name;                                 // the item's identifier, input span
+  Ident item_ident;                           // with its input span
   std::vector<TypeParam> decls;               // type parameters without defaults
   std::vector<Ident> names;                   // their identifiers
   std::vector<WherePredicate*> static_bounds; // `T: 'static` for each name

@@ -74,7 +74,7 @@ bool attribute_selects_manual_covariance(const Attribute& attr) {
 
 PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
   PreparedParams params;
-  params.name = input.ident;
+  params.item_ident = input.ident;
   for (const auto& pair : input.generics.params.pairs) {
     const GenericParam& param = *pair.value;
     if (param.kind == GenericParamKind::Type) params.decls.push_back(without_default(*param.type, arena));

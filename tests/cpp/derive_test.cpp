@@ -216,8 +216,8 @@ TEST(DeriveErrors, CompileErrorsAtTheirSpans) {
 TEST(DeriveErrors, ManualUnionIsACompileError) {
   const Expansion out = expand("#[tether(prove_covariance_manually)]\nunion U<'x> { a: &'x u8 }");
   ASSERT_EQ(out.error.messages.size(), 1u);
-  EXPECT_EQ(out.error.messages[0].text.rfind("derive(Tetherable) cannot prove covariance manually for a union: ", 0), 0u)
-      << out.error.messages[0].text;
+  const std::string& message = out.error.messages[0].text;
+  EXPECT_EQ(message.rfind("derive(Tetherable) cannot prove covariance manually for a union: ", 0), 0u) << message;
   EXPECT_EQ(out.text.rfind(":: core :: compile_error ! {", 0), 0u) << out.text;
   EXPECT_EQ(out.text.find("unsafe"), std::string::npos) << out.text;
   EXPECT_EQ(out.dump.substr(0, out.dump.find('\n')), "punct : joint @2:0");
