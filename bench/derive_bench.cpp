@@ -161,7 +161,8 @@ void run_derive(benchmark::State& state, const Workload& work) {
     heap.peak = before;
     Arena arena;
     TokenStream out;
-    tetherable_derive(work.tokens.slice(), arena, out);
+    Error error;
+    benchmark::DoNotOptimize(tetherable_derive(work.tokens.slice(), arena, out, error));
     benchmark::DoNotOptimize(out.trees.data());
     out_tokens = out.size();
     arena_bytes = arena.bytes_used();

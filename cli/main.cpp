@@ -2,6 +2,7 @@
 // shows what it writes, as Rust text or as the canonical token dump.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,13 +123,19 @@ Location locate(const Lexed& lexed, Span span, Span call_site) {
   return end_of(lexed.file.text);
 }
 
+// Each message of `error` as rustc shows it; a message at the call site is
+// shown at `call_site`.
+void report(const Lexed& lexed, const Error& error, Span call_site) {
+  for (const Message& message : error.messages) {
+    print_diagnostic(stderr, lexed.file, message.text, locate(lexed, message.start, call_site));
+  }
+}
+
 int reprint(Lexed& lexed) {
   Error error;
   const DeriveInput* item = parse_derive_input(lexed.tokens.slice(), lexed.arena, error);
   if (item == nullptr) {
-    for (const Message& message : error.messages) {
-      print_diagnostic(stderr, lexed.file, message.text, locate(lexed, message.start, Span::call_site()));
-    }
+    report(lexed, error, Span::call_site());
     return 1;
   }
   TokenStream printed;
@@ -138,27 +145,23 @@ int reprint(Lexed& lexed) {
   return 0;
 }
 
-struct Reported {
-  std::string_view message;
-  Span at;
-};
-
-// The messages of an output made only of `::core::compile_error!{"..."}`
-// forms; false for any other output.
-bool read_compile_errors(TokenSlice out, std::vector<Reported>& errors) {
-  constexpr uint32_t kFormSize = 9;
-  if (out.empty()) return false;
-  for (uint32_t i = 0; i < out.size; i += kFormSize) {
-    if (out.size - i < kFormSize) return false;
-    const bool form = out[i].is_punct(':') && out[i + 1].is_punct(':') && out[i + 2].is_ident("core") &&
-                      out[i + 3].is_punct(':') && out[i + 4].is_punct(':') && out[i + 5].is_ident("compile_error") &&
-                      out[i + 6].is_punct('!') && out[i + 7].kind == TokenKind::Group &&
-                      out[i + 7].delimiter == Delimiter::Brace && out[i + 7].descendants == 1 &&
-                      out[i + 8].kind == TokenKind::Literal;
-    if (!form) return false;
-    errors.push_back({out[i + 8].text, out[i].span});
+// The derive on one item: true with the impl in `output`, or false with
+// the failure reported and, for `--tokens`, the compile-error tokens that
+// the compiler would receive in `output`. A fault in the derive itself is
+// reported at the derive as an internal error.
+bool derive_item(const Options& options, Lexed& lexed, const DeriveItem& item, TokenStream& output) {
+  Error error;
+  try {
+    if (tetherable_derive(item.tokens.slice(), lexed.arena, output, error)) return true;
+  } catch (const std::exception& fault) {
+    output.trees.clear();
+    const Error internal = Error::at(item.derive_at, std::string("internal error in the derive: ") + fault.what());
+    report(lexed, internal, item.derive_at);
+    return false;
   }
-  return true;
+  report(lexed, error, item.derive_at);
+  if (options.tokens) append_compile_error(error, lexed.arena, output);
+  return false;
 }
 
 // `// #[derive(Tetherable)] on `Name`, FILE:LINE`, and for a derive inside
@@ -195,14 +198,8 @@ int expand(const Options& options, Lexed& lexed) {
   std::string text;
   for (const DeriveItem& item : items) {
     TokenStream output;
-    tetherable_derive(item.tokens.slice(), lexed.arena, output);
-    std::vector<Reported> errors;
-    if (read_compile_errors(output.slice(), errors)) {
-      for (const Reported& error : errors) {
-        print_diagnostic(stderr, lexed.file, error.message, locate(lexed, error.at, item.derive_at));
-      }
+    if (!derive_item(options, lexed, item, output)) {
       failed = true;
-      // The compile error is what the compiler receives, so its dump is the output.
       if (options.tokens) text += dump_tokens(output.slice(), lexed.spans);
       continue;
     }

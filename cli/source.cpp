@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "source/unicode.h"
+#include "tokens/utf8.h"
 
 namespace tether::cli {
 
@@ -35,7 +35,7 @@ std::string displayed(std::string_view line, uint32_t chars, size_t& width) {
   width = 0;
   uint32_t index = 0;
   for (size_t pos = 0, length = 0; pos < line.size(); pos += length, ++index) {
-    const char32_t c = unicode::decode(line, pos, length);
+    const char32_t c = utf8::decode(line, pos, length);
     const size_t columns = c == '\t' ? 4 : 1;
     if (c == '\t') {
       out.append(4, ' ');
@@ -78,8 +78,8 @@ bool read_source(const std::string& path, SourceFile& out, std::string& error) {
 bool find_invalid_utf8(std::string_view text, SourcePos& at) {
   SourcePos pos;
   for (size_t offset = 0, length = 0; offset < text.size(); offset += length) {
-    const char32_t c = unicode::decode(text, offset, length);
-    if (c == unicode::kInvalid) {
+    const char32_t c = utf8::decode(text, offset, length);
+    if (c == utf8::kInvalid) {
       at = pos;
       return true;
     }
@@ -105,7 +105,7 @@ Location location_of(const SourceRange* range) {
 Location end_of(std::string_view text) {
   SourcePos pos;
   for (size_t offset = 0, length = 0; offset < text.size(); offset += length) {
-    if (unicode::decode(text, offset, length) == '\n') {
+    if (utf8::decode(text, offset, length) == '\n') {
       ++pos.line;
       pos.column = 0;
     } else {

@@ -1,7 +1,9 @@
 // The C ABI: checks the caller's flat buffer, views it as a TokenStream,
-// runs the derive and copies its output into malloc'd arrays. Every failure,
-// malformed input and exceptions from the core alike, becomes a status with
-// a message; nothing is thrown across the boundary.
+// runs the derive and copies its output into malloc'd arrays. An error in
+// the user's item becomes compile-error tokens, the output the compiler
+// reports it from. Every other failure, malformed input and exceptions from
+// the core alike, becomes a status with a message; nothing is thrown across
+// the boundary.
 #include "abi/tether_abi.h"
 
 #include <algorithm>
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include "derive/derive.h"
+#include "syntax/error.h"
 #include "tokens/arena.h"
 #include "tokens/token.h"
+#include "tokens/utf8.h"
 
 namespace {
 
@@ -34,47 +38,9 @@ static_assert(tether::kNoSource == TETHER_NO_SOURCE);
 
 bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != std::string_view::npos; }
 
-// One UTF-8 scalar value starting at `at`, or 0 bytes if the sequence is malformed.
-size_t utf8_sequence_length(const unsigned char* text, size_t at, size_t size) {
-  unsigned char lead = text[at];
-  if (lead < 0x80) return 1;
-  size_t length;
-  uint32_t min;
-  uint32_t value;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, min = 0x80, value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, min = 0x800, value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, min = 0x10000, value = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (size - at < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    unsigned char next = text[at + i];
-    if ((next & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
-}
-
-bool is_utf8(const char* text, size_t size) {
-  auto bytes = reinterpret_cast<const unsigned char*>(text);
-  for (size_t at = 0; at < size;) {
-    size_t length = utf8_sequence_length(bytes, at, size);
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
-
-bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 // Whether a byte offset of a valid UTF-8 buffer starts a character (or is its end).
 bool is_char_boundary(const tether_input& input, uint64_t offset) {
-  return offset == input.text_len || !is_continuation_byte(input.text[offset]);
+  return offset == input.text_len || !tether::utf8::is_continuation(input.text[offset]);
 }
 
 bool is_ascii_ident_start(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -171,7 +137,7 @@ std::string read_input(const tether_input& input, TokenStream& stream) {
   if (input.text_len > 0 && input.text == nullptr) return "malformed input: text buffer is null";
   if (input.token_count >= tether::kNoSource) return "malformed input: too many tokens";
   if (input.text_len > UINT32_MAX) return "malformed input: text buffer larger than 4 GiB";
-  if (!is_utf8(input.text, input.text_len)) return "malformed input: text buffer is not valid UTF-8";
+  if (!tether::utf8::is_valid({input.text, input.text_len})) return "malformed input: text buffer is not valid UTF-8";
 
   stream.trees.resize(input.token_count);
   for (size_t index = 0; index < input.token_count; ++index) {
@@ -308,7 +274,8 @@ void expand(const tether_input& input, tether_output& output) {
 
   tether::Arena arena;
   TokenStream result;
-  tether::tetherable_derive(in.slice(), arena, result);
+  tether::Error error;
+  if (!tether::tetherable_derive(in.slice(), arena, result, error)) tether::append_compile_error(error, arena, result);
 
   FlatOutput flat;
   fault = write_output(result, in, flat);

@@ -59,8 +59,10 @@ typedef struct tether_input {
 
 enum tether_status { TETHER_OK = 0, TETHER_INTERNAL_ERROR = 1, TETHER_VERSION_MISMATCH = 2 };
 
-/* On TETHER_OK the tokens are the derive's output. Otherwise there are no
- * tokens and text holds a message describing the failure. */
+/* On TETHER_OK the tokens are the derive's output: the impl, or for an item
+ * that the derive refuses the compile-error tokens that report it.
+ * Otherwise there are no tokens and text holds a message describing the
+ * failure. */
 typedef struct tether_output {
   uint32_t status;
   tether_token* tokens;

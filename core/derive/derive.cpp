@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "derive/prepare.h"
+#include "derive/written.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
 
@@ -20,26 +21,28 @@ Span generics_span(const Generics& generics) {
   return printed.empty() ? Span::call_site() : printed.trees.front().span;
 }
 
-void one_lifetime_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& out) {
-  if (!selects_manual_covariance(input.attrs)) return covariant_impl(params, out);
-  const size_t start = out.trees.size();
-  Error error;
-  if (manual_covariance_impl(input, params, arena, out, error)) return;
-  out.trees.resize(start);
-  if (error.empty()) error = Error::at(input.ident.span, "derive(Tetherable) cannot prove covariance manually");
-  append_compile_error(error, arena, out);
+bool one_lifetime_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& impl,
+                       Error& error) {
+  if (!selects_manual_covariance(input.attrs)) {
+    covariant_impl(params, impl);
+    return true;
+  }
+  return manual_covariance_impl(input, params, arena, impl, error);
 }
 
 }  // namespace
 
-void tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& out) {
-  PreparedParams params;
-  Error error;
-  if (!prepare_params(input, arena, params, error)) return append_compile_error(error, arena, out);
+bool tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl, Error& error) {
+  const PreparedParams params = prepare_params(input, arena);
   switch (params.lifetime_count) {
-    case 0: return lifetime_free_impl(params, out);
-    case 1: return one_lifetime_impl(input, params, arena, out);
-    default: return append_compile_error(Error::at(generics_span(input.generics), kMultipleLifetimes), arena, out);
+    case 0:
+      lifetime_free_impl(params, impl);
+      return true;
+    case 1:
+      return one_lifetime_impl(input, params, arena, impl, error);
+    default:
+      error = Error::at(generics_span(input.generics), kMultipleLifetimes);
+      return false;
   }
 }
 
@@ -49,16 +52,15 @@ constexpr size_t kOutputBase = 256;
 constexpr size_t kOutputPerInputTree = 4;
 constexpr size_t kInputTreesReservedFor = 4096;
 
-void tetherable_derive(TokenSlice input, Arena& arena, TokenStream& output) {
-  const size_t input_trees = std::min<size_t>(input.size, kInputTreesReservedFor);
-  output.trees.reserve(output.trees.size() + kOutputBase + kOutputPerInputTree * input_trees);
-  Error error;
+bool tetherable_derive(TokenSlice input, Arena& arena, TokenStream& impl, Error& error) {
   const DeriveInput* item = parse_derive_input(input, arena, error);
   if (item == nullptr) {
-    if (error.empty()) error = Error::at(Span::call_site(), "cannot parse the item");
-    return append_compile_error(error, arena, output);
+    if (error.empty()) internal_error("the item parser failed without a message");
+    return false;
   }
-  tetherable_derive_impl(*item, arena, output);
+  const size_t input_trees = std::min<size_t>(input.size, kInputTreesReservedFor);
+  impl.trees.reserve(impl.trees.size() + kOutputBase + kOutputPerInputTree * input_trees);
+  return tetherable_derive_impl(*item, arena, impl, error);
 }
 
 }  // namespace tether

@@ -1,13 +1,30 @@
 // The derive: item tokens in, the tokens of one `unsafe impl` of
-// `tether::Tetherable<'a>` (or of a compile error) out. A pure function of
-// its input; every text it creates lives in `arena`.
+// `tether::Tetherable<'a>` out, or the error that the compiler is to report
+// in place of the impl. A pure function of its input; every text it creates
+// lives in `arena`.
+//
+// Errors are values here: the edges (the C ABI for the compiler, the
+// expander) turn them into compile-error tokens or diagnostics. A fault in
+// the derive itself is thrown (derive/written.h), never returned as an
+// error of the user's item.
 #pragma once
 
+#include "syntax/ast.h"
+#include "syntax/error.h"
 #include "tokens/arena.h"
 #include "tokens/token.h"
 
 namespace tether {
 
-void tetherable_derive(TokenSlice input, Arena& arena, TokenStream& output);
+// Parses the item and appends its impl to `impl`; or returns false with
+// `error` set to the parser's error or the derive's refusal, and leaves
+// `impl` as it was.
+[[nodiscard]] bool tetherable_derive(TokenSlice input, Arena& arena, TokenStream& impl, Error& error);
+
+// The dispatch on a parsed item: the lifetime-free impl for no lifetime
+// parameter, the covariant or the manual-covariance impl for one, an error
+// for two or more.
+[[nodiscard]] bool tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl,
+                                          Error& error);
 
 }  // namespace tether

@@ -8,7 +8,6 @@
 
 #include "derive/visitor.h"
 #include "syntax/ast.h"
-#include "syntax/error.h"
 #include "variants/variants.h"
 
 namespace tether {
@@ -17,9 +16,9 @@ namespace tether {
 // `<Ty<'static> as tether::Tetherable<'a>>::transform_owned(__binding_N)`
 // when the type mentions a type parameter or a lifetime. A type that
 // mentions a type parameter appends `Ty<'static>: tether::Tetherable<'a,
-// Output = ..>` to `bounds`. Fails only if that bound does not parse.
-bool owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
-                      std::vector<WherePredicate*>& bounds, TokenStream& out, Error& error);
+// Output = ..>` to `bounds`.
+void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
+                      std::vector<WherePredicate*>& bounds, TokenStream& out);
 
 // `let _: &Ty<'a> = &<Ty<'static> as tether::Tetherable<'a>>::transform(b);`
 // for a binding whose type mentions a type parameter or a lifetime;

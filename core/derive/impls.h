@@ -12,7 +12,7 @@
 namespace tether {
 
 struct PreparedParams {
-  Ident name;                                 // the item's identifier, input span
+  Ident item_ident;                           // with its input span
   std::vector<TypeParam> decls;               // type parameters without defaults
   std::vector<Ident> names;                   // their identifiers
   std::vector<WherePredicate*> static_bounds; // `T: 'static` for each name
@@ -43,7 +43,7 @@ void output_type_item(const PreparedParams& params, TokenStream& out);
 // The `make` and `transform_mut` items shared by the covariant and the
 // manual-covariance impls.
 void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& out);
-// Fails (returning false with `error` set) only for a union.
+// Refuses (returning false with `error` set, nothing written) only a union.
 bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
                             TokenStream& out, Error& error);
 

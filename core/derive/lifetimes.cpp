@@ -1,8 +1,8 @@
 #include "derive/lifetimes.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
+#include "derive/written.h"
 #include "syntax/parse.h"
 
 namespace tether {
@@ -11,10 +11,7 @@ Lifetime static_lt() { return custom_lt("'static"); }
 
 Lifetime custom_lt(std::string_view text) {
   Lifetime lifetime;
-  if (!make_lifetime(text, Span::call_site(), lifetime)) {
-    std::fprintf(stderr, "tether: not a lifetime: %.*s\n", static_cast<int>(text.size()), text.data());
-    std::abort();
-  }
+  if (!make_lifetime(text, Span::call_site(), lifetime)) internal_error("not a lifetime: " + std::string(text));
   return lifetime;
 }
 

@@ -22,7 +22,7 @@ namespace tether {
 Lifetime static_lt();
 // The lifetime written by `text` (apostrophe included) with the call-site
 // span. `text` must outlive the lifetime; a text that is not a lifetime is
-// a bug in the caller and aborts.
+// a fault in the caller, thrown as an InternalError (derive/written.h).
 Lifetime custom_lt(std::string_view text);
 
 // A deep copy, but for the groups that rustc would read otherwise.

@@ -25,24 +25,20 @@ struct Walks {
 };
 
 // The owned walk runs first: it alone fills the field bounds.
-bool walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, Walks& walks,
-                 Error& error) {
-  bool ok = true;
+void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, Walks& walks) {
   variants.variant_arms(
       [&](const VariantEntry& entry, TokenStream& out) {
         construction(
             entry,
             [&](const Field& field, uint32_t index, TokenStream& value) {
-              if (ok) ok = owned_conversion(field, index, names, arena, walks.field_bounds, value, error);
+              owned_conversion(field, index, names, arena, walks.field_bounds, value);
             },
             out);
       },
       walks.owned_arms);
-  if (!ok) return false;
   variants.binding_arms(
       [&](const Binding& binding, TokenStream& out) { borrowed_assertion(binding, names, arena, out); },
       walks.borrowed_arms);
-  return true;
 }
 
 }  // namespace
@@ -62,7 +58,7 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   Walks walks;
   walks.owned_arms.trees.reserve(kArmsReserve);
   walks.borrowed_arms.trees.reserve(kArmsReserve);
-  if (!walk_fields(variants, names, arena, walks, error)) return false;
+  walk_fields(variants, names, arena, walks);
 
   one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "derive/lifetimes.h"
+#include "derive/written.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
 
@@ -21,16 +22,13 @@ TypeParam without_default(const TypeParam& param, Arena& arena) {
 }
 
 // `T: 'static`, parsed from tokens written for it: the identifier keeps its
-// input span, `:` and `'static` carry the call-site span. The predicate
-// points into those tokens, so they are kept in the arena.
-WherePredicate* static_bound(const Ident& name, Arena& arena, Error& error) {
+// input span, `:` and `'static` carry the call-site span.
+WherePredicate* static_bound(const Ident& name, Arena& arena) {
   TokenStream written;
   written.trees.reserve(4);
   written.push(TokenTree::ident(name.text, name.span, name.raw));
   TokenBuilder(written).quote<": 'static">();
-  TokenTree* kept = arena.make_array<TokenTree>(written.size());
-  std::copy(written.trees.begin(), written.trees.end(), kept);
-  return parse_where_predicate({kept, written.size()}, arena, error);
+  return parse_written_predicate(written, arena);
 }
 
 // The names that share the namespace of `transform_mut`'s type parameter:
@@ -74,22 +72,19 @@ bool attribute_selects_manual_covariance(const Attribute& attr) {
 
 }  // namespace
 
-bool prepare_params(const DeriveInput& input, Arena& arena, PreparedParams& params, Error& error) {
-  params.name = input.ident;
+PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
+  PreparedParams params;
+  params.item_ident = input.ident;
   for (const auto& pair : input.generics.params.pairs) {
     const GenericParam& param = *pair.value;
     if (param.kind == GenericParamKind::Type) params.decls.push_back(without_default(*param.type, arena));
     if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
   }
   for (const TypeParam& decl : params.decls) params.names.push_back(decl.ident);
-  for (const Ident& name : params.names) {
-    WherePredicate* bound = static_bound(name, arena, error);
-    if (bound == nullptr) return false;
-    params.static_bounds.push_back(bound);
-  }
+  for (const Ident& name : params.names) params.static_bounds.push_back(static_bound(name, arena));
   params.callback_param = callback_param_name(input.generics, arena);
   params.has_output_variant = has_output_variant(input);
-  return true;
+  return params;
 }
 
 bool selects_manual_covariance(const List<Attribute>& attrs) {

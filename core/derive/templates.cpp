@@ -32,19 +32,19 @@ void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
       "  #[inline] unsafe fn make(this: $5 ) -> Self { this }"
       "  #[inline] fn transform_mut< $4 >(&'a mut self, f: $4 )"
       "  where $4: 'static + for<'b> FnOnce(&'b mut $5 ) { f(self) }"
-      "}">({separated(params.decls), piece(params.name), separated(params.names),
+      "}">({separated(params.decls), piece(params.item_ident), separated(params.names),
              terminated(params.static_bounds), piece(f), self_output(params)});
 }
 
 void one_lifetime_impl_head(const PreparedParams& params, const std::vector<WherePredicate*>& field_bounds,
                             TokenStream& out) {
   TokenBuilder(out).quote<"unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4">(
-      {separated(params.decls), piece(params.name), separated(params.names), terminated(params.static_bounds),
+      {separated(params.decls), piece(params.item_ident), separated(params.names), terminated(params.static_bounds),
        terminated(field_bounds)});
 }
 
 void output_type_item(const PreparedParams& params, TokenStream& out) {
-  TokenBuilder(out).quote<"type Output = $0 <'a, $1 >;">({piece(params.name), separated(params.names)});
+  TokenBuilder(out).quote<"type Output = $0 <'a, $1 >;">({piece(params.item_ident), separated(params.names)});
 }
 
 void covariant_impl(const PreparedParams& params, TokenStream& out) {

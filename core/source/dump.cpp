@@ -8,15 +8,6 @@
 namespace tether {
 namespace {
 
-void append_hex_escape(std::string& out, char32_t c) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out += "\\u{";
-  int shift = 20;
-  while (shift > 0 && ((c >> shift) & 0xF) == 0) shift -= 4;
-  for (; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
-  out.push_back('}');
-}
-
 void append_position(std::string& out, Span span, const SourceMap& spans) {
   if (span.is_call_site()) {
     out += "call";
@@ -113,7 +104,7 @@ std::string dump_tokens(TokenSlice trees, const SourceMap& spans) {
 std::string string_literal(std::string_view value) {
   std::string out = "\"";
   for (size_t pos = 0, length = 0; pos < value.size(); pos += length) {
-    char32_t c = unicode::decode(value, pos, length);
+    char32_t c = utf8::decode(value, pos, length);
     switch (c) {
       case '"': out += "\\\""; continue;
       case '\\': out += "\\\\"; continue;
@@ -124,10 +115,10 @@ std::string string_literal(std::string_view value) {
       case '\0': out += "\\0"; continue;
       default: break;
     }
-    if (c == unicode::kInvalid) {
-      append_hex_escape(out, 0xFFFD);
+    if (c == utf8::kInvalid) {
+      unicode::append_unicode_escape(out, 0xFFFD);
     } else if (unicode::escapes_as_unicode(c)) {
-      append_hex_escape(out, c);
+      unicode::append_unicode_escape(out, c);
     } else {
       out.append(value.substr(pos, length));
     }

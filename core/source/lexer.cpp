@@ -46,12 +46,7 @@ std::string quoted_char(char32_t c) {
   if (c == '\n') return "\\n";
   if (c == '\r') return "\\r";
   if (c == '\t') return "\\t";
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out = "\\u{";
-  int shift = 20;
-  while (shift > 0 && ((c >> shift) & 0xF) == 0) shift -= 4;
-  for (; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
-  out.push_back('}');
+  unicode::append_unicode_escape(out, c);
   return out;
 }
 
@@ -123,8 +118,8 @@ class Lexer {
   bool check_utf8() {
     Cursor probe;
     for (size_t length = 0; probe.offset < src_.size(); probe.offset += length) {
-      char32_t c = unicode::decode(src_, probe.offset, length);
-      if (c == unicode::kInvalid) return fail("invalid UTF-8 in source", probe.pos);
+      char32_t c = utf8::decode(src_, probe.offset, length);
+      if (c == utf8::kInvalid) return fail("invalid UTF-8 in source", probe.pos);
       if (c == '\n') {
         ++probe.pos.line;
         probe.pos.column = 0;
@@ -142,7 +137,7 @@ class Lexer {
       length = 0;
       return kEnd;
     }
-    return unicode::decode(src_, offset, length);
+    return utf8::decode(src_, offset, length);
   }
 
   // The character `ahead` characters after the cursor.
@@ -259,7 +254,7 @@ class Lexer {
     if (is_digit(c)) return number();
     if (is_id_start(c)) return identifier();
     if (is_punct(c)) return punct();
-    if (c == unicode::kInvalid) return fail("invalid UTF-8 in source", start);
+    if (c == utf8::kInvalid) return fail("invalid UTF-8 in source", start);
     if (unicode::is_emoji(c)) return invalid_identifier(begin, start);
     return fail("unknown start of token: " + quoted_char(c), start);
   }

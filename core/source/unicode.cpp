@@ -56,7 +56,7 @@ char32_t compose_pair(char32_t first, char32_t second) {
   const Composition* it = std::lower_bound(table.data, end, std::pair{first, second}, [](const Composition& c, std::pair<char32_t, char32_t> v) {
     return c.first != v.first ? c.first < v.first : c.second < v.second;
   });
-  return it != end && it->first == first && it->second == second ? it->composite : kInvalid;
+  return it != end && it->first == first && it->second == second ? it->composite : utf8::kInvalid;
 }
 
 void canonical_order(std::vector<char32_t>& chars) {
@@ -85,7 +85,7 @@ void compose(std::vector<char32_t>& chars) {
     bool adjacent = kept == starter + 1;
     if (have_starter && (adjacent || (last_class != 0 && last_class < cls))) {
       char32_t composite = compose_pair(chars[starter], c);
-      if (composite != kInvalid) {
+      if (composite != utf8::kInvalid) {
         chars[starter] = composite;
         continue;
       }
@@ -101,24 +101,6 @@ void compose(std::vector<char32_t>& chars) {
 }
 
 }  // namespace
-
-char32_t decode(std::string_view text, size_t pos, size_t& length) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos);
-  length = 1;
-  if (lead < 0x80) return lead;
-  size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (size == 0 || lead > 0xF4 || pos + size > text.size()) return kInvalid;
-  char32_t c = lead & (0x7F >> size);
-  for (size_t i = 1; i < size; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) return kInvalid;
-    c = (c << 6) | (byte(pos + i) & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMinimum[size] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kInvalid;
-  length = size;
-  return c;
-}
 
 void append_utf8(std::string& out, char32_t c) {
   auto put = [&](char32_t v) { out.push_back(static_cast<char>(v)); };
@@ -137,6 +119,15 @@ void append_utf8(std::string& out, char32_t c) {
     put(0x80 | ((c >> 6) & 0x3F));
     put(0x80 | (c & 0x3F));
   }
+}
+
+void append_unicode_escape(std::string& out, char32_t c) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += "\\u{";
+  int shift = 20;
+  while (shift > 0 && ((c >> shift) & 0xF) == 0) shift -= 4;
+  for (; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
+  out.push_back('}');
 }
 
 bool is_xid_start(char32_t c) {
@@ -162,7 +153,7 @@ bool to_nfc(std::string_view text, std::string& out) {
   std::vector<char32_t> chars;
   bool ascii = true;
   for (size_t pos = 0, length = 0; pos < text.size(); pos += length) {
-    char32_t c = decode(text, pos, length);
+    char32_t c = utf8::decode(text, pos, length);
     if (c >= 0x80) ascii = false;
     decompose(c, chars);
   }

@@ -1,20 +1,21 @@
-// The few Unicode facts the token layer needs: UTF-8 decoding, identifier
-// character classes, which characters escape_debug writes as \u{..}, and NFC
-// normalisation of identifiers.
+// The few Unicode facts the source-text layer needs beyond UTF-8 decoding
+// (tokens/utf8.h): UTF-8 encoding, identifier character classes, which
+// characters escape_debug writes as \u{..} and how, and NFC normalisation of
+// identifiers.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "tokens/utf8.h"
+
 namespace tether::unicode {
 
-constexpr char32_t kInvalid = 0xFFFF'FFFFu;
-
-// Decodes the character at `pos`; sets `length` to its byte count.
-// Returns kInvalid (length 1) for malformed UTF-8.
-char32_t decode(std::string_view text, size_t pos, size_t& length);
 void append_utf8(std::string& out, char32_t c);
+// `\u{..}` with the character's code in lower-case hex digits and no
+// leading zeros, as rustc writes a character that it escapes.
+void append_unicode_escape(std::string& out, char32_t c);
 
 bool is_xid_start(char32_t c);
 bool is_xid_continue(char32_t c);

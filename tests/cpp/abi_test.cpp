@@ -12,7 +12,8 @@
 namespace {
 
 // A flat input buffer written from simple Rust text: words, one-character
-// punctuation (joint when punctuation follows at once), "string" literals
+// punctuation (joint when punctuation follows at once, and an apostrophe
+// before a word, as in a lifetime), "string" literals
 // and bracket groups. Every token gets its own span handle.
 struct Buffer {
   std::vector<tether_token> tokens;
@@ -47,8 +48,9 @@ struct Buffer {
         tether_token& punct = push(TETHER_PUNCT);
         punct.punct = static_cast<uint8_t>(ch);
         ++at;
-        if (at < source.size() && std::ispunct(static_cast<unsigned char>(source[at])) &&
-            std::string_view("()[]{}\"").find(source[at]) == std::string_view::npos) {
+        const bool lifetime = ch == '\'' && at < source.size() && std::isalpha(static_cast<unsigned char>(source[at]));
+        if (lifetime || (at < source.size() && std::ispunct(static_cast<unsigned char>(source[at])) &&
+                         std::string_view("()[]{}\"").find(source[at]) == std::string_view::npos)) {
           punct.flags = TETHER_FLAG_JOINT;
         }
       }
@@ -176,6 +178,61 @@ TEST(Abi, AcceptsRawAndNonAsciiIdentifiers) {
     if (text == "é" || (text == "T" && token.flags == TETHER_FLAG_RAW)) names += text + " ";
   }
   EXPECT_EQ(names, "T é T T ");  // `impl<.., r#T> .. for é<r#T> where r#T: 'static`
+}
+
+// The output as text: tokens separated by spaces, a joint punctuation
+// character against the next token, each token followed by `@` and its span
+// handle; a group as its opening delimiter alone, its spans all the same; a
+// new string literal as its text in quotes.
+std::string describe(const tether_output& output) {
+  static constexpr char kOpen[] = "([{?";
+  std::string text;
+  for (size_t i = 0; i < output.token_count; ++i) {
+    const tether_token& token = output.tokens[i];
+    switch (token.kind) {
+      case TETHER_IDENT: text.append(output.text + token.text_offset, token.text_len); break;
+      case TETHER_PUNCT: text += static_cast<char>(token.punct); break;
+      case TETHER_LITERAL:
+        if (token.flags == TETHER_FLAG_NEW_STRING) text += '"';
+        text.append(output.text + token.text_offset, token.text_len);
+        if (token.flags == TETHER_FLAG_NEW_STRING) text += '"';
+        break;
+      case TETHER_GROUP:
+        text += kOpen[token.delimiter];
+        EXPECT_TRUE(token.open_span == token.span && token.close_span == token.span) << i;
+        break;
+    }
+    text += "@" + std::to_string(token.span);
+    if (!(token.kind == TETHER_PUNCT && token.flags == TETHER_FLAG_JOINT)) text += ' ';
+  }
+  return text;
+}
+
+// An item the derive refuses comes back as its compile error: the path at
+// the error's start span, the brace group and the new string at its end
+// span (here the same), and the compiler reports the message from them.
+TEST(Abi, RefusedItemsComeBackAsCompileErrorTokens) {
+  struct Case {
+    const char* item;
+    const char* message;
+    int span;  // handle of the token the error is reported at; 0: the call site
+  };
+  const Case cases[] = {
+      {"pub fn f() {}", "expected one of: `struct`, `enum`, `union`", 2},
+      {"", "unexpected end of input, expected one of: `struct`, `enum`, `union`", 0},
+      {"struct S<'x, 'y>;", "derive(Tetherable) cannot have multiple lifetime parameters", 3},
+      {"#[tether(prove_covariance_manually)] union U<'x> { a: u8 }",
+       "derive(Tetherable) cannot prove covariance manually for a union: unexpected unsupported untagged union", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Buffer buffer(c.item);
+    Expansion expansion(buffer.input());
+    ASSERT_EQ(expansion.output.status, TETHER_OK) << expansion.message();
+    const std::string at = "@" + std::to_string(c.span);
+    EXPECT_EQ(describe(expansion.output), ":" + at + ":" + at + " core" + at + " :" + at + ":" + at + " compile_error" +
+                                              at + " !" + at + " {" + at + " \"" + c.message + "\"" + at + " ");
+  }
 }
 
 TEST(Abi, NullInputIsAnErrorAndFreeingTwiceIsHarmless) {

@@ -56,21 +56,14 @@ constexpr size_t kMegabyte = 1 << 20;
 const std::string kManual = "#[tether(prove_covariance_manually)] ";
 const std::string kTooDeep = "nesting too deep: the item nests more than 256 levels";
 
-// What the expansion made of a text: the lexer's error, the first compile
-// error's message, or "impl".
+// What the expansion made of a text: the lexer's error, the first message
+// of the derive's error, or "impl".
 struct Expansion {
   std::string result;
   size_t output_tokens = 0;
 };
 
 constexpr std::string_view kImpl = "impl";
-
-std::string compile_error_text(TokenSlice out) {
-  // `::core::compile_error!{"..."}`: the message is the literal in the braces.
-  if (out.size < 9 || !out[5].is_ident("compile_error") || out[7].kind != TokenKind::Group) return "";
-  return std::string(out[8].text);
-}
-
 
 // Runs the derive on `source` directly and through the ABI; checks that
 // both agree and that an impl, written out as Rust, lexes back to itself.
@@ -79,13 +72,13 @@ Expansion expand(std::string_view source) {
   if (!lexed.ok) return {"lex error: " + lexed.error.message};
 
   Arena arena;
-  TokenStream out;
-  tetherable_derive(lexed.tokens.slice(), arena, out);
+  const testing::Derived derived = testing::derive(lexed.tokens.slice(), arena);
+  const TokenStream& out = derived.tokens;
   Expansion expansion{std::string(kImpl), out.size()};
-  if (out.empty()) {
+  if (!derived.error.empty()) {
+    expansion.result = testing::first_message(derived.error);
+  } else if (out.empty()) {
     expansion.result = "empty output";
-  } else if (out.trees[0].is_punct(':')) {
-    expansion.result = compile_error_text(out.slice());
   } else {
     EXPECT_TRUE(out.trees[0].is_ident("unsafe") && out.trees[1].is_ident("impl"));
     const std::string text = fuzz::render(out.slice());
@@ -108,7 +101,7 @@ Expansion expand(std::string_view source) {
 struct Case {
   const char* name;
   std::string source;
-  std::string_view result;  // "impl", a compile error's message or "lex error: ..."
+  std::string_view result;  // "impl", the derive's error message or "lex error: ..."
 };
 
 void expect_cases(const std::vector<Case>& cases) {

@@ -98,9 +98,8 @@ TEST_F(Cli, AllItemsAsRust) {
 TEST_F(Cli, DumpsOfTheOutputAndOfTheReprintedItem) {
   const fs::path item = testing::test_data("derive") / "covariant_struct.rs";
   testing::Source source(read_file(item));
-  TokenStream derived;
-  tetherable_derive(source.tokens.slice(), source.arena, derived);
-  const std::string expected = dump_tokens(derived.slice(), source.spans);
+  const testing::Derived derived = testing::derive(source.tokens.slice(), source.arena);
+  const std::string expected = dump_tokens(derived.tokens.slice(), source.spans);
   EXPECT_EQ(run({"--tokens", item.string()}).out, expected);
   EXPECT_EQ(run({"--tokens", "-"}, read_file(item)).out, expected);
 

@@ -16,17 +16,21 @@ namespace {
 using testing::rust_text;
 using testing::Source;
 
+// What the compiler receives, as a dump, as Rust text and as golden text;
+// and the error, if the derive refused the item.
 struct Expansion {
   std::string dump;
   std::string text;
   std::string golden;
+  Error error;
 };
 
 Expansion expand(std::string_view item) {
   Source source(item);
-  TokenStream out;
-  tetherable_derive(source.tokens.slice(), source.arena, out);
-  return {dump_tokens(out.slice(), source.spans), rust_text(out), testing::golden_text(out.slice(), source.spans)};
+  testing::Derived out = testing::derive(source.tokens.slice(), source.arena);
+  const TokenSlice tokens = out.tokens.slice();
+  return {dump_tokens(tokens, source.spans), rust_text(tokens), testing::golden_text(tokens, source.spans),
+          std::move(out.error)};
 }
 
 // NAME.rs holds one item; NAME.out the golden text of the derive's output.
@@ -39,11 +43,12 @@ TEST(DeriveGolden, EachFormAndThePreparedLists) {
 
 enum class Form { LifetimeFree, Covariant, Manual, NoImpl };
 
-// Each form is recognised by what only it writes; anything else, a
-// compile error included, is no impl.
-Form form_of(const std::string& text) {
+// Each form is recognised by what only it writes; a refused item, or
+// anything else, is no impl.
+Form form_of(const Expansion& expansion) {
+  const std::string& text = expansion.text;
   auto holds = [&](std::string_view part) { return text.find(part) != std::string::npos; };
-  if (text.rfind("unsafe impl <", 0) != 0) return Form::NoImpl;
+  if (!expansion.error.empty() || text.rfind("unsafe impl <", 0) != 0) return Form::NoImpl;
   if (holds("type Output = Self ;")) return Form::LifetimeFree;
   // Only the manual form re-types `self` through the absolute path.
   if (holds("unsafe { :: core :: mem :: transmute ( self ) }")) return Form::Manual;
@@ -77,7 +82,7 @@ TEST(DeriveDispatch, AttributeSelectsManualCovarianceOnlyInItsOwnShape) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    EXPECT_EQ(form_of(expand(c.item).text), c.form);
+    EXPECT_EQ(form_of(expand(c.item)), c.form);
   }
 }
 
@@ -163,9 +168,10 @@ TEST(DeriveDispatch, OutputVariantNamesTheTypeThroughTheTrait) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    const std::string text = expand(c.item).text;
+    const Expansion expansion = expand(c.item);
+    const std::string& text = expansion.text;
     if (c.impl.empty()) {
-      EXPECT_NE(form_of(text), Form::NoImpl) << text;
+      EXPECT_NE(form_of(expansion), Form::NoImpl) << text;
       EXPECT_EQ(text.find(kQualified), std::string::npos) << text;
       EXPECT_NE(text.find("Self :: Output"), std::string::npos) << text;
     } else {
@@ -205,10 +211,13 @@ TEST(DeriveErrors, CompileErrorsAtTheirSpans) {
   }
 }
 
-// The manual impl's refusal of a union reaches the output as a compile
-// error, and nothing of an impl comes with it.
+// The manual impl refuses a union with an error at the keyword; what the
+// compiler receives is its compile error alone, nothing of an impl.
 TEST(DeriveErrors, ManualUnionIsACompileError) {
   const Expansion out = expand("#[tether(prove_covariance_manually)]\nunion U<'x> { a: &'x u8 }");
+  ASSERT_EQ(out.error.messages.size(), 1u);
+  const std::string& message = out.error.messages[0].text;
+  EXPECT_EQ(message.rfind("derive(Tetherable) cannot prove covariance manually for a union: ", 0), 0u) << message;
   EXPECT_EQ(out.text.rfind(":: core :: compile_error ! {", 0), 0u) << out.text;
   EXPECT_EQ(out.text.find("unsafe"), std::string::npos) << out.text;
   EXPECT_EQ(out.dump.substr(0, out.dump.find('\n')), "punct : joint @2:0");

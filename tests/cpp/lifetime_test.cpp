@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "derive/lifetimes.h"
+#include "derive/written.h"
 #include "syntax/print.h"
 #include "test_support.h"
 
@@ -110,6 +111,15 @@ TEST(LifetimeReplace, MadeLifetimesAreCallSite) {
   }
   EXPECT_EQ(static_lt().ident.text, "static");
   EXPECT_EQ(custom_lt("'a").ident.text, "a");
+}
+
+// A text that is no lifetime is a fault of the derive, thrown for the
+// edges to report, never a crash of the compiler that loaded the plug-in.
+TEST(LifetimeReplace, MadeFromNoLifetimeIsAnInternalError) {
+  for (const char* text : {"a", "'", "'1", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(custom_lt(text), InternalError);
+  }
 }
 
 }  // namespace

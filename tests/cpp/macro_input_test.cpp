@@ -119,15 +119,16 @@ struct Expansion {
   std::string flat_dump;  // the output without the fragments' groups
   std::string groups;     // the fragments' groups it kept, as printed
   std::string text;
+  Error error;            // empty for an impl
 };
 
 Expansion expand(const Fragmented& item, TokenSlice input, Arena& arena) {
-  TokenStream out;
-  tetherable_derive(input, arena, out);
-  const std::string flat = item.dump(without_groups(out.slice(), item.groups));
+  testing::Derived derived = testing::derive(input, arena);
+  const TokenSlice out = derived.tokens.slice();
+  const std::string flat = item.dump(without_groups(out, item.groups));
   std::string groups;
-  collect_groups(out.slice(), item.groups, groups);
-  return {dump_without_binding_positions(flat), groups, rust_text(out)};
+  collect_groups(out, item.groups, groups);
+  return {dump_without_binding_positions(flat), groups, rust_text(out), std::move(derived.error)};
 }
 
 // Every fragment kind in every position it can stand in, in each of the
@@ -143,7 +144,7 @@ void expect_same_as_by_hand(const Case* begin, const Case* end) {
     SCOPED_TRACE(c->item);
     Fragmented item(c->item);
     const Expansion by_hand = expand(item, item.by_hand.slice(), item.arena);
-    ASSERT_EQ(by_hand.text.find("compile_error"), std::string::npos) << by_hand.text;
+    ASSERT_TRUE(by_hand.error.empty()) << testing::first_message(by_hand.error);
     const Expansion from_macro = expand(item, item.from_macro.slice(), item.arena);
     EXPECT_TRUE(from_macro.flat_dump == by_hand.flat_dump) << "from the macro: " << from_macro.text
                                                            << "\nby hand: " << by_hand.text;

@@ -70,8 +70,7 @@ void prove_first_field(Source& source, FieldProof& proof) {
   ASSERT_TRUE(VariantList::build(*item, source.arena, list, error));
   list.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
   const Binding& binding = list.entries()[0].bindings[0];
-  ASSERT_TRUE(owned_conversion(*binding.field, 0, names, source.arena, proof.bounds, proof.conversion_tokens, error))
-      << error.messages[0].text;
+  owned_conversion(*binding.field, 0, names, source.arena, proof.bounds, proof.conversion_tokens);
   borrowed_assertion(binding, names, source.arena, proof.assertion_tokens);
   ASSERT_LE(proof.bounds.size(), 1u);
   if (!proof.bounds.empty()) {
@@ -121,9 +120,8 @@ TEST(ManualGolden, WholeImpls) {
   for (const auto& input : testing::golden_inputs("manual")) {
     SCOPED_TRACE(input.filename().string());
     Source source(testing::read_file(input));
-    TokenStream out;
-    tetherable_derive(source.tokens.slice(), source.arena, out);
-    testing::expect_golden(input, testing::golden_text(out.slice(), source.spans));
+    const testing::Derived out = testing::derive(source.tokens.slice(), source.arena);
+    testing::expect_golden(input, testing::golden_text(out.tokens.slice(), source.spans));
   }
 }
 

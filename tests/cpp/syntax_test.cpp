@@ -17,6 +17,7 @@
 #include "test_support.h"
 #include "traversal_agreement.h"
 #include "source/lexer.h"
+#include "tokens/utf8.h"
 
 namespace tether {
 namespace {
@@ -64,7 +65,7 @@ size_t offset_of(std::string_view text, SourcePos pos) {
   for (uint32_t line = 1; line < pos.line && at < text.size(); ++line) at = text.find('\n', at) + 1;
   for (uint32_t column = 0; column < pos.column && at < text.size(); ++column) {
     do ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    while (at < text.size() && utf8::is_continuation(text[at]));
   }
   return std::min(at, text.size());
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "derive/derive.h"
 #include "source/dump.h"
 
 namespace tether::testing {
@@ -112,6 +113,16 @@ TokenStream with_invisible_groups(TokenSlice tokens) {
   TokenStream out;
   copy_with_invisible_groups(tokens, out);
   return out;
+}
+
+Derived derive(TokenSlice input, Arena& arena) {
+  Derived derived;
+  if (!tetherable_derive(input, arena, derived.tokens, derived.error)) {
+    EXPECT_FALSE(derived.error.empty()) << "refused without a message";
+    EXPECT_TRUE(derived.tokens.empty()) << "refused after writing tokens";
+    append_compile_error(derived.error, arena, derived.tokens);
+  }
+  return derived;
 }
 
 std::string first_message(const Error& error) { return error.empty() ? "" : error.messages[0].text; }

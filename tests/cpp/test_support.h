@@ -73,6 +73,14 @@ struct Source : Lexed {
   const Node* parsed(Node* (*parse)(TokenSlice, Arena&, Error&));
 };
 
+// What the compiler receives for an item, as the C ABI hands it over: the
+// impl, or the compile-error tokens of the error the derive returned.
+struct Derived {
+  TokenStream tokens;
+  Error error;  // empty for an impl
+};
+Derived derive(TokenSlice input, Arena& arena);
+
 // The tokens with every `$` that stands before a parenthesis group dropped
 // and that group made invisible, as macro_rules hands a fragment to a
 // derive: `&$('x) $(Vec<T>)` gives `&`, an invisible group holding `'x`, and

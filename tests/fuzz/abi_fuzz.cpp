@@ -14,6 +14,7 @@
 #include "abi/tether_abi.h"
 #include "fuzz_support.h"
 #include "source/lexer.h"
+#include "tokens/utf8.h"
 
 using namespace tether;
 
@@ -92,7 +93,7 @@ Handles input_spans(const Buffer& input) {
 bool names_input_span(uint32_t span, const Handles& input) { return input.count(span & ~TETHER_SPAN_LOCATED_AT) != 0; }
 
 bool on_char_boundary(const tether_output& output, uint64_t offset) {
-  return offset >= output.text_len || (static_cast<unsigned char>(output.text[offset]) & 0xC0) != 0x80;
+  return offset >= output.text_len || !utf8::is_continuation(output.text[offset]);
 }
 
 void check_output(const tether_output& output, const Buffer& input) {

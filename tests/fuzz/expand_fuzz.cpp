@@ -1,7 +1,8 @@
 // The whole expansion on arbitrary text. Whatever lexes expands to either
-// compile-error tokens or an impl, and either one, written out as Rust text,
-// lexes again to the same tokens: the derive never writes a stream that the
-// compiler could not have read from source.
+// an impl or an error, whose compile-error tokens are what the compiler
+// receives; either one, written out as Rust text, lexes again to the same
+// tokens: the derive never writes a stream that the compiler could not have
+// read from source.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -58,14 +59,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!lex(source, arena, tokens, spans, lex_error)) return 0;
 
   TokenStream output;
-  tetherable_derive(tokens.slice(), arena, output);
-  TokenSlice out = output.slice();
-  if (out.empty()) fuzz::fail("empty expansion", std::string(source));
-  if (is_compile_error(out)) {
-    if (!all_compile_errors(out)) fuzz::fail("malformed compile error", fuzz::render(out));
-  } else if (!starts_with_words(out, {"unsafe", "impl"})) {
-    fuzz::fail("expansion is neither an impl nor a compile error", fuzz::render(out));
+  Error error;
+  if (tetherable_derive(tokens.slice(), arena, output, error)) {
+    if (!starts_with_words(output.slice(), {"unsafe", "impl"})) fuzz::fail("expansion is no impl", fuzz::render(output.slice()));
+  } else {
+    if (error.empty()) fuzz::fail("refused without a message", std::string(source));
+    if (!output.empty()) fuzz::fail("refused after writing tokens", fuzz::render(output.slice()));
+    // What the C ABI hands the compiler for a refused item.
+    append_compile_error(error, arena, output);
+    if (!all_compile_errors(output.slice())) fuzz::fail("malformed compile error", fuzz::render(output.slice()));
   }
+  TokenSlice out = output.slice();
 
   std::string text = fuzz::render(out);
   Arena relex_arena;

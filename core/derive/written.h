@@ -1,0 +1,30 @@
+// Nodes the derive parses from text that it writes itself: the lifetimes it
+// names and the predicates it has just written (`T: 'static`, a field's
+// bound). Such a parse cannot fail; if it did, that is a fault in the
+// derive, not in the user's item, so it never becomes the user's compile
+// error. It is thrown as an InternalError, which the edges (the C ABI, the
+// expander) report as an internal error like any other exception from the
+// core.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "syntax/ast.h"
+#include "tokens/arena.h"
+#include "tokens/token.h"
+
+namespace tether {
+
+class InternalError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+[[noreturn]] void internal_error(const std::string& what);
+
+// `tokens` as one where-predicate. The tokens are copied into `arena`,
+// since the predicate points into them.
+WherePredicate* parse_written_predicate(const TokenStream& tokens, Arena& arena);
+
+}  // namespace tether
