@@ -43,8 +43,14 @@ bool stands_alone(const Expr& node) {
     case ExprKind::Field: case ExprKind::Index: case ExprKind::Try: case ExprKind::Await:
       return true;
     case ExprKind::Group: return stands_alone(*static_cast<const ExprGroup&>(node).expr);
-    default: return false;
+    case ExprKind::Assign: case ExprKind::Async: case ExprKind::Binary: case ExprKind::Break:
+    case ExprKind::Cast: case ExprKind::Closure: case ExprKind::Continue: case ExprKind::ForLoop:
+    case ExprKind::If: case ExprKind::Let: case ExprKind::Loop: case ExprKind::Match:
+    case ExprKind::Range: case ExprKind::RawAddr: case ExprKind::Reference: case ExprKind::Return:
+    case ExprKind::TryBlock: case ExprKind::Unary: case ExprKind::While: case ExprKind::Yield:
+      return false;
   }
+  return false;
 }
 
 }  // namespace

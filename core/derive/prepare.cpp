@@ -41,7 +41,7 @@ std::vector<std::string_view> non_lifetime_param_names(const Generics& generics)
   for (const auto& pair : generics.params.pairs) {
     const GenericParam& param = *pair.value;
     if (param.kind == GenericParamKind::Type) names.push_back(param.type->ident.text);
-    if (param.kind == GenericParamKind::Const) names.push_back(param.konst->ident.text);
+    if (param.kind == GenericParamKind::Const) names.push_back(param.const_param->ident.text);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -18,13 +18,6 @@ Punctuated<T> map(Arena& arena, const Punctuated<T>& list, F&& f) {
   return out;
 }
 
-template <class N>
-N* copy(Arena& arena, const Type& node) {
-  N* out = make_node<N>(arena);
-  *out = static_cast<const N&>(node);
-  return out;
-}
-
 // Attribute paths never carry arguments, so copying their segments is deep.
 List<Attribute> copy_attrs(Arena& arena, List<Attribute> attrs) {
   List<Attribute> out;
@@ -40,87 +33,113 @@ List<Attribute> copy_attrs(Arena& arena, List<Attribute> attrs) {
   return out;
 }
 
+// Folds one type into a copy, dispatching back through the hooks.
+class TypeRebuild {
+ public:
+  TypeRebuild(Fold& f, Arena& arena) : f_(f), arena_(arena) {}
+
+  Type* of(const Type& t) {
+    switch (t.kind) {
+#define TETHER_FOLD_TYPE(kind, node_type) \
+  case TypeKind::kind: return node(static_cast<const node_type&>(t));
+      TETHER_TYPE_KINDS(TETHER_FOLD_TYPE)
+#undef TETHER_FOLD_TYPE
+    }
+    return nullptr;
+  }
+
+ private:
+  template <class N>
+  N* copy(const N& node) {
+    return arena_.make<N>(node);
+  }
+  Type* type(const Type* t) { return t ? f_.fold_type(*t) : nullptr; }
+  Punctuated<TypeParamBound*> bounds(const Punctuated<TypeParamBound*>& list) {
+    return map(arena_, list, [&](const TypeParamBound* b) { return f_.fold_bound(*b); });
+  }
+
+  Type* node(const TypePath& t) { return f_.fold_type_path(t); }
+  Type* node(const TypeReference& t) {
+    auto* out = copy(t);
+    if (t.lifetime.present()) out->lifetime = f_.fold_lifetime(t.lifetime);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypePtr& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypeSlice& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypeArray& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    out->len = f_.fold_expr(*t.len);
+    return out;
+  }
+  Type* node(const TypeTuple& t) {
+    auto* out = copy(t);
+    out->elems = map(arena_, t.elems, [&](const Type* e) { return f_.fold_type(*e); });
+    return out;
+  }
+  Type* node(const TypeParen& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypeNever& t) { return copy(t); }
+  Type* node(const TypeInfer& t) { return copy(t); }
+  Type* node(const TypeBareFn& t);
+  Type* node(const TypeTraitObject& t) {
+    auto* out = copy(t);
+    out->bounds = bounds(t.bounds);
+    return out;
+  }
+  Type* node(const TypeImplTrait& t) {
+    auto* out = copy(t);
+    out->bounds = bounds(t.bounds);
+    return out;
+  }
+  Type* node(const TypeMacro& t) {
+    auto* out = copy(t);
+    out->mac = f_.fold_macro(t.mac);
+    return out;
+  }
+  Type* node(const TypeGroup& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+
+  Fold& f_;
+  Arena& arena_;
+};
+
+Type* TypeRebuild::node(const TypeBareFn& t) {
+  auto* out = copy(t);
+  if (t.binder) out->binder = f_.fold_bound_lifetimes(*t.binder);
+  out->inputs = map(arena_, t.inputs, [&](BareFnArg arg) {
+    arg.attrs = copy_attrs(arena_, arg.attrs);
+    if (arg.name.present()) arg.name = f_.fold_ident(arg.name);
+    arg.type = f_.fold_type(*arg.type);
+    return arg;
+  });
+  if (t.variadic) {
+    out->variadic = arena_.make<BareVariadic>(*t.variadic);
+    out->variadic->attrs = copy_attrs(arena_, t.variadic->attrs);
+    if (t.variadic->name.present()) out->variadic->name = f_.fold_ident(t.variadic->name);
+  }
+  out->output.type = type(t.output.type);
+  return out;
+}
+
 }  // namespace
 
-Type* Fold::fold_type(const Type& node) {
-  Arena& a = arena();
-  switch (node.kind) {
-    case TypeKind::Path: return fold_type_path(static_cast<const TypePath&>(node));
-    case TypeKind::Reference: {
-      auto* t = copy<TypeReference>(a, node);
-      if (t->lifetime.present()) t->lifetime = fold_lifetime(t->lifetime);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Ptr: {
-      auto* t = copy<TypePtr>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Slice: {
-      auto* t = copy<TypeSlice>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Array: {
-      auto* t = copy<TypeArray>(a, node);
-      t->elem = fold_type(*t->elem);
-      t->len = fold_expr(*t->len);
-      return t;
-    }
-    case TypeKind::Tuple: {
-      auto* t = copy<TypeTuple>(a, node);
-      t->elems = map(a, t->elems, [&](const Type* e) { return fold_type(*e); });
-      return t;
-    }
-    case TypeKind::Paren: {
-      auto* t = copy<TypeParen>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Group: {
-      auto* t = copy<TypeGroup>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Never: return copy<TypeNever>(a, node);
-    case TypeKind::Infer: return copy<TypeInfer>(a, node);
-    case TypeKind::BareFn: {
-      auto* t = copy<TypeBareFn>(a, node);
-      if (t->binder) t->binder = fold_bound_lifetimes(*t->binder);
-      t->inputs = map(a, t->inputs, [&](BareFnArg arg) {
-        arg.attrs = copy_attrs(a, arg.attrs);
-        if (arg.name.present()) arg.name = fold_ident(arg.name);
-        arg.type = fold_type(*arg.type);
-        return arg;
-      });
-      if (t->variadic) {
-        t->variadic = a.make<BareVariadic>(*t->variadic);
-        t->variadic->attrs = copy_attrs(a, t->variadic->attrs);
-        if (t->variadic->name.present()) t->variadic->name = fold_ident(t->variadic->name);
-      }
-      t->output.type = fold_opt(t->output.type);
-      return t;
-    }
-    case TypeKind::TraitObject: {
-      auto* t = copy<TypeTraitObject>(a, node);
-      t->bounds = map(a, t->bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-      return t;
-    }
-    case TypeKind::ImplTrait: {
-      auto* t = copy<TypeImplTrait>(a, node);
-      t->bounds = map(a, t->bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-      return t;
-    }
-    case TypeKind::Macro: {
-      auto* t = copy<TypeMacro>(a, node);
-      t->mac = fold_macro(t->mac);
-      return t;
-    }
-    case TypeKind::Verbatim: return copy<TypeVerbatim>(a, node);
-  }
-  return nullptr;
-}
+Type* Fold::fold_type(const Type& node) { return TypeRebuild(*this, arena()).of(node); }
 
 TypePath* Fold::fold_type_path(const TypePath& node) {
   auto* t = make_node<TypePath>(arena());
@@ -203,7 +222,6 @@ TypeParamBound* Fold::fold_bound(const TypeParamBound& node) {
         return param;
       });
       break;
-    case BoundKind::Verbatim: break;
   }
   return out;
 }
@@ -234,11 +252,11 @@ GenericParam* Fold::fold_generic_param(const GenericParam& node) {
       out->type->default_type = fold_opt(node.type->default_type);
       break;
     case GenericParamKind::Const:
-      out->konst = a.make<ConstParam>(*node.konst);
-      out->konst->attrs = copy_attrs(a, node.konst->attrs);
-      out->konst->ident = fold_ident(node.konst->ident);
-      out->konst->type = fold_type(*node.konst->type);
-      out->konst->default_value = fold_opt(node.konst->default_value);
+      out->const_param = a.make<ConstParam>(*node.const_param);
+      out->const_param->attrs = copy_attrs(a, node.const_param->attrs);
+      out->const_param->ident = fold_ident(node.const_param->ident);
+      out->const_param->type = fold_type(*node.const_param->type);
+      out->const_param->default_value = fold_opt(node.const_param->default_value);
       break;
   }
   return out;

@@ -2,7 +2,7 @@
 // in the arena from the folded children, keeping every token and span, so
 // the base Fold is a deep copy; an override replaces what it cares about
 // (`fold_lifetime`, `fold_type_path`, ...) and may call the base to keep
-// descending. Verbatim tokens and macro tokens are kept as they are.
+// descending. Macro tokens are kept as they are.
 //
 // A left-deep chain (`1 + 1 + 1`, `x.f().g[0]?`) is folded in a loop: the
 // base `fold_expr` of the outermost link folds each inner link through the

@@ -64,9 +64,16 @@ bool is_block_like(const Expr* e) {
       return true;
     case ExprKind::Macro:
       return static_cast<const ExprMacro*>(e)->mac.delim.delimiter == Delimiter::Brace;
-    default:
+    case ExprKind::Array: case ExprKind::Assign: case ExprKind::Await: case ExprKind::Binary:
+    case ExprKind::Break: case ExprKind::Call: case ExprKind::Cast: case ExprKind::Closure:
+    case ExprKind::Continue: case ExprKind::Field: case ExprKind::Group: case ExprKind::Index:
+    case ExprKind::Infer: case ExprKind::Let: case ExprKind::Lit: case ExprKind::MethodCall:
+    case ExprKind::Paren: case ExprKind::Path: case ExprKind::Range: case ExprKind::RawAddr:
+    case ExprKind::Reference: case ExprKind::Repeat: case ExprKind::Return: case ExprKind::Struct:
+    case ExprKind::Try: case ExprKind::Tuple: case ExprKind::Unary: case ExprKind::Yield:
       return false;
   }
+  return false;
 }
 
 template <class T>
@@ -185,18 +192,18 @@ class Grammar {
 
   // `&x`, `&mut x`, `&raw const x`, `&raw mut x`; `&&x` is two references.
   Expr* reference(bool allow_struct) {
-    Punct and_;
-    p_.eat_punct("&", and_);
+    Punct ampersand;
+    p_.eat_punct("&", ampersand);
     if (p_.peek_keyword("raw") && (p_.peek_keyword("const", 1) || p_.peek_keyword("mut", 1))) {
       auto* e = make<ExprRawAddr>();
-      e->and_ = and_;
+      e->ampersand = ampersand;
       e->raw_kw = p_.take_ident();
       e->mutability = p_.take_ident();
       e->expr = unary(allow_struct);
       return e->expr ? e : nullptr;
     }
     auto* e = make<ExprReference>();
-    e->and_ = and_;
+    e->ampersand = ampersand;
     p_.eat_keyword("mut", e->mut_kw);
     e->expr = unary(allow_struct);
     return e->expr ? e : nullptr;
@@ -616,9 +623,9 @@ class Grammar {
     p_.eat_keyword("static", e->static_kw);
     p_.eat_keyword("async", e->async_kw);
     p_.eat_keyword("move", e->move_kw);
-    if (!p_.eat_punct("||", e->or1)) {
-      if (!p_.expect_punct("|", e->or1) || !closure_params(e->params)) return nullptr;
-      if (!p_.expect_punct("|", e->or2)) return nullptr;
+    if (!p_.eat_punct("||", e->first_bar)) {
+      if (!p_.expect_punct("|", e->first_bar) || !closure_params(e->params)) return nullptr;
+      if (!p_.expect_punct("|", e->second_bar)) return nullptr;
     }
     if (p_.peek_punct("->")) {
       if (!p_.return_type(e->output)) return nullptr;
@@ -678,7 +685,7 @@ class Grammar {
     Pairs<FieldValue> fields;
     bool ok = p_.in_group(Delimiter::Brace, e->brace, [&] {
       while (!p_.at_end()) {
-        if (p_.eat_punct("..", e->dot2)) return p_.at_end() || (e->rest = expr(true)) != nullptr;
+        if (p_.eat_punct("..", e->dot_dot)) return p_.at_end() || (e->rest = expr(true)) != nullptr;
         typename Punctuated<FieldValue>::Pair pair;
         if (!field_value(pair.value)) return false;
         if (!p_.at_end() && !p_.expect_punct(",", pair.sep)) return false;
@@ -887,7 +894,7 @@ class Grammar {
   Pat* punct_pat() {
     if (p_.peek_punct("&")) {
       auto* p = make<PatReference>();
-      p_.eat_punct("&", p->and_);
+      p_.eat_punct("&", p->ampersand);
       p_.eat_keyword("mut", p->mut_kw);
       return (p->pat = pat_no_top_alt()) ? p : nullptr;
     }
@@ -897,7 +904,7 @@ class Grammar {
     }
     if (p_.peek_punct("..")) {
       auto* p = make<PatRest>();
-      p_.eat_punct("..", p->dot2);
+      p_.eat_punct("..", p->dot_dot);
       return p;
     }
     if (p_.peek_punct("<") || p_.peek_punct("::")) return path_pat();

@@ -161,8 +161,8 @@ GenericParam* Parser::generic_param() {
   }
   if (peek_keyword("const")) {
     param->kind = GenericParamKind::Const;
-    param->konst = const_param(*this, attrs);
-    return param->konst ? param : nullptr;
+    param->const_param = const_param(*this, attrs);
+    return param->const_param ? param : nullptr;
   }
   if (peek_name(*this)) {
     param->kind = GenericParamKind::Type;

@@ -110,7 +110,7 @@ Type* invisible_group(Parser& p) {
 
 Type* reference(Parser& p) {
   auto* t = make_node<TypeReference>(p.arena());
-  p.eat_punct("&", t->and_);
+  p.eat_punct("&", t->ampersand);
   if (p.peek_lifetime() && !p.expect_lifetime(t->lifetime)) return nullptr;
   p.eat_keyword("mut", t->mut_kw);
   t->elem = p.type_no_bounds();
@@ -504,7 +504,7 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   Nest nest(*this);
   if (!nest.ok()) return nullptr;
   auto* out = arena().make<AngleBracketedArgs>();
-  if (turbofish && !expect_punct("::", out->colon2)) return nullptr;
+  if (turbofish && !expect_punct("::", out->colon_colon)) return nullptr;
   if (!expect_punct("<", out->lt)) return nullptr;
   std::vector<Punctuated<GenericArg>::Pair> args;
   while (!peek_punct(">")) {

@@ -65,7 +65,6 @@ static void print_unparenthesized(const TypeParamBound& node, TokenStream& out) 
       print_or(capture.gt, ">", out);
       break;
     }
-    case BoundKind::Verbatim: out.append(node.verbatim); break;
   }
 }
 
@@ -112,7 +111,7 @@ void print(const GenericParam& node, TokenStream& out) {
   switch (node.kind) {
     case GenericParamKind::Lifetime: print(node.lifetime, out); break;
     case GenericParamKind::Type: print(node.type, out); break;
-    case GenericParamKind::Const: print(node.konst, out); break;
+    case GenericParamKind::Const: print(node.const_param, out); break;
   }
 }
 

@@ -99,7 +99,7 @@ void print(const GenericArg& node, TokenStream& out) {
 }
 
 void print(const AngleBracketedArgs& node, TokenStream& out) {
-  print(node.colon2, out);
+  print(node.colon_colon, out);
   print_or(node.lt, "<", out);
   print_lifetimes_first(node.args, [](const GenericArg& arg) { return arg.kind == GenericArgKind::Lifetime; }, out);
   print_or(node.gt, ">", out);
@@ -130,7 +130,63 @@ static void print(const BareVariadic& node, TokenStream& out) {
   print(node.comma, out);
 }
 
-static void print_bare_fn(const TypeBareFn& node, TokenStream& out) {
+static void print_delimited(const Delim& delim, Delimiter fallback, const Type* elem, TokenStream& out) {
+  const uint32_t group = open_delim(delim, fallback, out);
+  print(elem, out);
+  close_delim(group, out);
+}
+
+static void print_node(const TypePath& node, TokenStream& out) {
+  print(node.qself, out);
+  print(node.path, out);
+}
+
+static void print_node(const TypeReference& node, TokenStream& out) {
+  print_or(node.ampersand, "&", out);
+  print(node.lifetime, out);
+  print(node.mut_kw, out);
+  print(node.elem, out);
+}
+
+static void print_node(const TypePtr& node, TokenStream& out) {
+  print_or(node.star, "*", out);
+  print(node.const_kw, out);
+  print(node.mut_kw, out);
+  print(node.elem, out);
+}
+
+static void print_node(const TypeSlice& node, TokenStream& out) {
+  print_delimited(node.bracket, Delimiter::Bracket, node.elem, out);
+}
+
+static void print_node(const TypeArray& node, TokenStream& out) {
+  const uint32_t group = open_delim(node.bracket, Delimiter::Bracket, out);
+  print(node.elem, out);
+  print_or(node.semi, ";", out);
+  print(node.len, out);
+  close_delim(group, out);
+}
+
+static void print_node(const TypeTuple& node, TokenStream& out) {
+  const uint32_t group = open_delim(node.paren, Delimiter::Parenthesis, out);
+  print_punctuated(node.elems, out);
+  if (node.elems.size() == 1 && !node.elems.pairs[0].sep.present())
+    out.push(TokenTree::punctuation(',', Spacing::Alone, Span::call_site()));
+  close_delim(group, out);
+}
+
+static void print_node(const TypeParen& node, TokenStream& out) {
+  print_delimited(node.paren, Delimiter::Parenthesis, node.elem, out);
+}
+
+static void print_node(const TypeNever& node, TokenStream& out) { print_or(node.bang, "!", out); }
+
+static void print_node(const TypeInfer& node, TokenStream& out) {
+  if (node.underscore.present()) print(node.underscore, out);
+  else out.push(TokenTree::ident("_", Span::call_site()));
+}
+
+static void print_node(const TypeBareFn& node, TokenStream& out) {
   print(node.binder, out);
   print(node.unsafe_kw, out);
   print(node.extern_kw, out);
@@ -143,91 +199,28 @@ static void print_bare_fn(const TypeBareFn& node, TokenStream& out) {
   print(node.output, out);
 }
 
-static void print_delimited(const Delim& delim, Delimiter fallback, const Type* elem, TokenStream& out) {
-  const uint32_t group = open_delim(delim, fallback, out);
-  print(elem, out);
-  close_delim(group, out);
+static void print_node(const TypeTraitObject& node, TokenStream& out) {
+  print(node.dyn_kw, out);
+  print_punctuated(node.bounds, out);
+}
+
+static void print_node(const TypeImplTrait& node, TokenStream& out) {
+  print(node.impl_kw, out);
+  print_punctuated(node.bounds, out);
+}
+
+static void print_node(const TypeMacro& node, TokenStream& out) { print(node.mac, out); }
+
+static void print_node(const TypeGroup& node, TokenStream& out) {
+  print_delimited(node.group, Delimiter::None, node.elem, out);
 }
 
 void print(const Type& node, TokenStream& out) {
   switch (node.kind) {
-    case TypeKind::Path: {
-      const auto& t = static_cast<const TypePath&>(node);
-      print(t.qself, out);
-      print(t.path, out);
-      break;
-    }
-    case TypeKind::Reference: {
-      const auto& t = static_cast<const TypeReference&>(node);
-      print_or(t.and_, "&", out);
-      print(t.lifetime, out);
-      print(t.mut_kw, out);
-      print(t.elem, out);
-      break;
-    }
-    case TypeKind::Ptr: {
-      const auto& t = static_cast<const TypePtr&>(node);
-      print_or(t.star, "*", out);
-      print(t.const_kw, out);
-      print(t.mut_kw, out);
-      print(t.elem, out);
-      break;
-    }
-    case TypeKind::Slice: {
-      const auto& t = static_cast<const TypeSlice&>(node);
-      print_delimited(t.bracket, Delimiter::Bracket, t.elem, out);
-      break;
-    }
-    case TypeKind::Array: {
-      const auto& t = static_cast<const TypeArray&>(node);
-      const uint32_t group = open_delim(t.bracket, Delimiter::Bracket, out);
-      print(t.elem, out);
-      print_or(t.semi, ";", out);
-      print(t.len, out);
-      close_delim(group, out);
-      break;
-    }
-    case TypeKind::Tuple: {
-      const auto& t = static_cast<const TypeTuple&>(node);
-      const uint32_t group = open_delim(t.paren, Delimiter::Parenthesis, out);
-      print_punctuated(t.elems, out);
-      if (t.elems.size() == 1 && !t.elems.pairs[0].sep.present())
-        out.push(TokenTree::punctuation(',', Spacing::Alone, Span::call_site()));
-      close_delim(group, out);
-      break;
-    }
-    case TypeKind::Paren: {
-      const auto& t = static_cast<const TypeParen&>(node);
-      print_delimited(t.paren, Delimiter::Parenthesis, t.elem, out);
-      break;
-    }
-    case TypeKind::Never: print_or(static_cast<const TypeNever&>(node).bang, "!", out); break;
-    case TypeKind::Infer: {
-      const Ident& underscore = static_cast<const TypeInfer&>(node).underscore;
-      if (underscore.present()) print(underscore, out);
-      else out.push(TokenTree::ident("_", Span::call_site()));
-      break;
-    }
-    case TypeKind::BareFn: print_bare_fn(static_cast<const TypeBareFn&>(node), out); break;
-    case TypeKind::TraitObject: {
-      const auto& t = static_cast<const TypeTraitObject&>(node);
-      print(t.dyn_kw, out);
-      print_punctuated(t.bounds, out);
-      break;
-    }
-    case TypeKind::ImplTrait: {
-      const auto& t = static_cast<const TypeImplTrait&>(node);
-      print(t.impl_kw, out);
-      print_punctuated(t.bounds, out);
-      break;
-    }
-    case TypeKind::Macro: print(static_cast<const TypeMacro&>(node).mac, out); break;
-    case TypeKind::Group: {
-      const auto& t = static_cast<const TypeGroup&>(node);
-      print_delimited(t.group, Delimiter::None, t.elem, out);
-      break;
-    }
-    case TypeKind::Verbatim: out.append(static_cast<const TypeVerbatim&>(node).tokens); break;
+#define TETHER_PRINT_TYPE(kind, node_type) \
+  case TypeKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_TYPE_KINDS(TETHER_PRINT_TYPE)
+#undef TETHER_PRINT_TYPE
   }
 }
 

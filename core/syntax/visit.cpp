@@ -10,51 +10,60 @@ void each(const Punctuated<T>& list, F&& f) {
   for (const auto& pair : list.pairs) f(pair.value);
 }
 
+// Visits the children of one type, dispatching back through the hooks.
+class TypeChildren {
+ public:
+  explicit TypeChildren(Visit& v) : v_(v) {}
+
+  void of(const Type& t) {
+    switch (t.kind) {
+#define TETHER_VISIT_TYPE(kind, node_type) \
+  case TypeKind::kind: return node(static_cast<const node_type&>(t));
+      TETHER_TYPE_KINDS(TETHER_VISIT_TYPE)
+#undef TETHER_VISIT_TYPE
+    }
+  }
+
+ private:
+  void node(const TypePath& t) { v_.visit_type_path(t); }
+  void node(const TypeReference& t) {
+    if (t.lifetime.present()) v_.visit_lifetime(t.lifetime);
+    v_.visit_type(*t.elem);
+  }
+  void node(const TypePtr& t) { v_.visit_type(*t.elem); }
+  void node(const TypeSlice& t) { v_.visit_type(*t.elem); }
+  void node(const TypeArray& t) {
+    v_.visit_type(*t.elem);
+    v_.visit_expr(*t.len);
+  }
+  void node(const TypeTuple& t) { each(t.elems, [&](const Type* e) { v_.visit_type(*e); }); }
+  void node(const TypeParen& t) { v_.visit_type(*t.elem); }
+  void node(const TypeNever&) {}
+  void node(const TypeInfer&) {}
+  void node(const TypeBareFn& t) {
+    if (t.binder) v_.visit_bound_lifetimes(*t.binder);
+    each(t.inputs, [&](const BareFnArg& arg) {
+      if (arg.name.present()) v_.visit_ident(arg.name);
+      v_.visit_type(*arg.type);
+    });
+    if (t.variadic && t.variadic->name.present()) v_.visit_ident(t.variadic->name);
+    if (t.output.type) v_.visit_type(*t.output.type);
+  }
+  void node(const TypeTraitObject& t) { bounds(t.bounds); }
+  void node(const TypeImplTrait& t) { bounds(t.bounds); }
+  void node(const TypeMacro& t) { v_.visit_macro(t.mac); }
+  void node(const TypeGroup& t) { v_.visit_type(*t.elem); }
+
+  void bounds(const Punctuated<TypeParamBound*>& list) {
+    each(list, [&](const TypeParamBound* b) { v_.visit_bound(*b); });
+  }
+
+  Visit& v_;
+};
+
 }  // namespace
 
-void Visit::visit_type(const Type& node) {
-  switch (node.kind) {
-    case TypeKind::Path: visit_type_path(static_cast<const TypePath&>(node)); break;
-    case TypeKind::Reference: {
-      const auto& t = static_cast<const TypeReference&>(node);
-      if (t.lifetime.present()) visit_lifetime(t.lifetime);
-      visit_type(*t.elem);
-      break;
-    }
-    case TypeKind::Ptr: visit_type(*static_cast<const TypePtr&>(node).elem); break;
-    case TypeKind::Slice: visit_type(*static_cast<const TypeSlice&>(node).elem); break;
-    case TypeKind::Array: {
-      const auto& t = static_cast<const TypeArray&>(node);
-      visit_type(*t.elem);
-      visit_expr(*t.len);
-      break;
-    }
-    case TypeKind::Tuple: each(static_cast<const TypeTuple&>(node).elems, [&](const Type* t) { visit_type(*t); }); break;
-    case TypeKind::Paren: visit_type(*static_cast<const TypeParen&>(node).elem); break;
-    case TypeKind::Group: visit_type(*static_cast<const TypeGroup&>(node).elem); break;
-    case TypeKind::BareFn: {
-      const auto& t = static_cast<const TypeBareFn&>(node);
-      if (t.binder) visit_bound_lifetimes(*t.binder);
-      each(t.inputs, [&](const BareFnArg& arg) {
-        if (arg.name.present()) visit_ident(arg.name);
-        visit_type(*arg.type);
-      });
-      if (t.variadic && t.variadic->name.present()) visit_ident(t.variadic->name);
-      if (t.output.type) visit_type(*t.output.type);
-      break;
-    }
-    case TypeKind::TraitObject:
-      each(static_cast<const TypeTraitObject&>(node).bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-      break;
-    case TypeKind::ImplTrait:
-      each(static_cast<const TypeImplTrait&>(node).bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-      break;
-    case TypeKind::Macro: visit_macro(static_cast<const TypeMacro&>(node).mac); break;
-    case TypeKind::Never:
-    case TypeKind::Infer:
-    case TypeKind::Verbatim: break;
-  }
-}
+void Visit::visit_type(const Type& node) { TypeChildren(*this).of(node); }
 
 void Visit::visit_type_path(const TypePath& node) {
   if (node.qself) visit_qself(*node.qself);
@@ -119,7 +128,6 @@ void Visit::visit_bound(const TypeParamBound& node) {
         else visit_ident(param.ident);
       });
       break;
-    case BoundKind::Verbatim: break;
   }
 }
 
@@ -139,9 +147,9 @@ void Visit::visit_generic_param(const GenericParam& node) {
       if (node.type->default_type) visit_type(*node.type->default_type);
       break;
     case GenericParamKind::Const:
-      visit_ident(node.konst->ident);
-      visit_type(*node.konst->type);
-      if (node.konst->default_value) visit_expr(*node.konst->default_value);
+      visit_ident(node.const_param->ident);
+      visit_type(*node.const_param->type);
+      if (node.const_param->default_value) visit_expr(*node.const_param->default_value);
       break;
   }
 }

@@ -351,7 +351,7 @@ std::string sx(const Expr* e) {
         if (f.colon.present()) fields += ":" + sx(f.value);
       }
       return attrs + "(struct " + printed(s->path) + fields +
-             (s->dot2.present() ? " .." + (s->rest ? sx(s->rest) : "") : "") + ")";
+             (s->dot_dot.present() ? " .." + (s->rest ? sx(s->rest) : "") : "") + ")";
     }
     default: {
       TokenStream out;
