@@ -184,13 +184,33 @@ struct BoundLifetimes {
   Punct gt;
 };
 
+// The bound kinds, each with its node; the printer, Visit and Fold
+// dispatch over this table.
+#define TETHER_BOUND_KINDS(X)        \
+  X(Trait, TraitBound)               \
+  X(Lifetime, LifetimeBound)         \
+  X(PreciseCapture, PreciseCapture)
+
+enum class BoundKind : uint8_t { TETHER_BOUND_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct TypeParamBound {
+  BoundKind kind{};
+  Delim paren;  // a parenthesised bound `(?Sized)`, `('a)`
+};
+
 // `?Sized`, `~const Trait`, `for<'a> Fn(&'a T)`, `(Trait)`.
-struct TraitBound {
+struct TraitBound : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::Trait;
   Punct modifier;    // "?" or "~"
   Ident const_kw;    // `~const` / `const`
   Ident async_kw;
   BoundLifetimes* binder = nullptr;
   Path* path = nullptr;
+};
+
+struct LifetimeBound : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::Lifetime;
+  Lifetime lifetime;
 };
 
 // `use<'a, T>` in the bounds of an impl-trait type.
@@ -199,32 +219,36 @@ struct CapturedParam {
   Ident ident;        // otherwise a type or const parameter name
 };
 
-struct PreciseCapture {
+struct PreciseCapture : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::PreciseCapture;
   Ident use_kw;
   Punct lt;
   Punctuated<CapturedParam> params;
   Punct gt;
 };
 
-enum class BoundKind : uint8_t { Trait, Lifetime, PreciseCapture };
+// The generic parameter kinds, each with its node.
+#define TETHER_GENERIC_PARAM_KINDS(X) \
+  X(Lifetime, LifetimeParam)          \
+  X(Type, TypeParam)                  \
+  X(Const, ConstParam)
 
-struct TypeParamBound {
-  BoundKind kind = BoundKind::Trait;
-  Delim paren;                      // a parenthesised bound `(?Sized)`, `('a)`
-  TraitBound* trait = nullptr;
-  Lifetime lifetime;
-  PreciseCapture* capture = nullptr;
+enum class GenericParamKind : uint8_t { TETHER_GENERIC_PARAM_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct GenericParam {
+  GenericParamKind kind{};
+  List<Attribute> attrs;
 };
 
-struct LifetimeParam {
-  List<Attribute> attrs;
+struct LifetimeParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Lifetime;
   Lifetime lifetime;
   Punct colon;
   Punctuated<Lifetime> bounds;  // separators "+"
 };
 
-struct TypeParam {
-  List<Attribute> attrs;
+struct TypeParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Type;
   Ident ident;
   Punct colon;
   Punctuated<TypeParamBound*> bounds;  // separators "+", trailing "+" kept
@@ -232,8 +256,8 @@ struct TypeParam {
   Type* default_type = nullptr;
 };
 
-struct ConstParam {
-  List<Attribute> attrs;
+struct ConstParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Const;
   Ident const_kw;
   Ident ident;
   Punct colon;
@@ -242,26 +266,32 @@ struct ConstParam {
   Expr* default_value = nullptr;
 };
 
-enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
+// The where-predicate kinds, each with its node.
+#define TETHER_WHERE_PREDICATE_KINDS(X) \
+  X(Lifetime, LifetimePredicate)        \
+  X(Type, TypePredicate)
 
-struct GenericParam {
-  GenericParamKind kind = GenericParamKind::Type;
-  LifetimeParam* lifetime = nullptr;
-  TypeParam* type = nullptr;
-  ConstParam* const_param = nullptr;
+enum class WherePredicateKind : uint8_t { TETHER_WHERE_PREDICATE_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct WherePredicate {
+  WherePredicateKind kind{};
 };
 
-enum class WherePredicateKind : uint8_t { Lifetime, Type };
-
-// `'a: 'b + 'c` or `for<'x> T: Bound + Other`
-struct WherePredicate {
-  WherePredicateKind kind = WherePredicateKind::Type;
-  Lifetime lifetime;                  // Lifetime
-  Punctuated<Lifetime> lifetime_bounds;
-  BoundLifetimes* binder = nullptr;   // Type
-  Type* bounded = nullptr;
-  Punctuated<TypeParamBound*> bounds;
+// `'a: 'b + 'c`
+struct LifetimePredicate : WherePredicate {
+  static constexpr WherePredicateKind kKind = WherePredicateKind::Lifetime;
+  Lifetime lifetime;
   Punct colon;
+  Punctuated<Lifetime> bounds;
+};
+
+// `for<'x> T: Bound + Other`
+struct TypePredicate : WherePredicate {
+  static constexpr WherePredicateKind kKind = WherePredicateKind::Type;
+  BoundLifetimes* binder = nullptr;
+  Type* bounded = nullptr;
+  Punct colon;
+  Punctuated<TypeParamBound*> bounds;
 };
 
 struct WhereClause {

@@ -33,10 +33,10 @@ List<Attribute> copy_attrs(Arena& arena, List<Attribute> attrs) {
   return out;
 }
 
-// Folds one type into a copy, dispatching back through the hooks.
-class TypeRebuild {
+// Folds one node into a copy, dispatching back through the hooks.
+class Rebuild {
  public:
-  TypeRebuild(Fold& f, Arena& arena) : f_(f), arena_(arena) {}
+  Rebuild(Fold& f, Arena& arena) : f_(f), arena_(arena) {}
 
   Type* of(const Type& t) {
     switch (t.kind) {
@@ -48,12 +48,45 @@ class TypeRebuild {
     return nullptr;
   }
 
+  TypeParamBound* of(const TypeParamBound& b) {
+    switch (b.kind) {
+#define TETHER_FOLD_BOUND(kind, node_type) \
+  case BoundKind::kind: return node(static_cast<const node_type&>(b));
+      TETHER_BOUND_KINDS(TETHER_FOLD_BOUND)
+#undef TETHER_FOLD_BOUND
+    }
+    return nullptr;
+  }
+
+  GenericParam* of(const GenericParam& p) {
+    switch (p.kind) {
+#define TETHER_FOLD_PARAM(kind, node_type) \
+  case GenericParamKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_GENERIC_PARAM_KINDS(TETHER_FOLD_PARAM)
+#undef TETHER_FOLD_PARAM
+    }
+    return nullptr;
+  }
+
+  WherePredicate* of(const WherePredicate& p) {
+    switch (p.kind) {
+#define TETHER_FOLD_PREDICATE(kind, node_type) \
+  case WherePredicateKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_WHERE_PREDICATE_KINDS(TETHER_FOLD_PREDICATE)
+#undef TETHER_FOLD_PREDICATE
+    }
+    return nullptr;
+  }
+
  private:
   template <class N>
   N* copy(const N& node) {
     return arena_.make<N>(node);
   }
   Type* type(const Type* t) { return t ? f_.fold_type(*t) : nullptr; }
+  Punctuated<Lifetime> lifetimes(const Punctuated<Lifetime>& list) {
+    return map(arena_, list, [&](const Lifetime& l) { return f_.fold_lifetime(l); });
+  }
   Punctuated<TypeParamBound*> bounds(const Punctuated<TypeParamBound*>& list) {
     return map(arena_, list, [&](const TypeParamBound* b) { return f_.fold_bound(*b); });
   }
@@ -115,11 +148,70 @@ class TypeRebuild {
     return out;
   }
 
+  TypeParamBound* node(const TraitBound& b) {
+    auto* out = copy(b);
+    if (b.binder) out->binder = f_.fold_bound_lifetimes(*b.binder);
+    out->path = arena_.make<Path>(f_.fold_path(*b.path));
+    return out;
+  }
+  TypeParamBound* node(const LifetimeBound& b) {
+    auto* out = copy(b);
+    out->lifetime = f_.fold_lifetime(b.lifetime);
+    return out;
+  }
+  TypeParamBound* node(const PreciseCapture& b) {
+    auto* out = copy(b);
+    out->params = map(arena_, b.params, [&](CapturedParam param) {
+      if (param.lifetime.present()) param.lifetime = f_.fold_lifetime(param.lifetime);
+      else param.ident = f_.fold_ident(param.ident);
+      return param;
+    });
+    return out;
+  }
+
+  GenericParam* node(const LifetimeParam& p) {
+    auto* out = copy(p);
+    out->attrs = copy_attrs(arena_, p.attrs);
+    out->lifetime = f_.fold_lifetime(p.lifetime);
+    out->bounds = lifetimes(p.bounds);
+    return out;
+  }
+  GenericParam* node(const TypeParam& p) {
+    auto* out = copy(p);
+    out->attrs = copy_attrs(arena_, p.attrs);
+    out->ident = f_.fold_ident(p.ident);
+    out->bounds = bounds(p.bounds);
+    out->default_type = type(p.default_type);
+    return out;
+  }
+  GenericParam* node(const ConstParam& p) {
+    auto* out = copy(p);
+    out->attrs = copy_attrs(arena_, p.attrs);
+    out->ident = f_.fold_ident(p.ident);
+    out->type = f_.fold_type(*p.type);
+    out->default_value = p.default_value ? f_.fold_expr(*p.default_value) : nullptr;
+    return out;
+  }
+
+  WherePredicate* node(const LifetimePredicate& p) {
+    auto* out = copy(p);
+    out->lifetime = f_.fold_lifetime(p.lifetime);
+    out->bounds = lifetimes(p.bounds);
+    return out;
+  }
+  WherePredicate* node(const TypePredicate& p) {
+    auto* out = copy(p);
+    if (p.binder) out->binder = f_.fold_bound_lifetimes(*p.binder);
+    out->bounded = f_.fold_type(*p.bounded);
+    out->bounds = bounds(p.bounds);
+    return out;
+  }
+
   Fold& f_;
   Arena& arena_;
 };
 
-Type* TypeRebuild::node(const TypeBareFn& t) {
+Type* Rebuild::node(const TypeBareFn& t) {
   auto* out = copy(t);
   if (t.binder) out->binder = f_.fold_bound_lifetimes(*t.binder);
   out->inputs = map(arena_, t.inputs, [&](BareFnArg arg) {
@@ -139,7 +231,7 @@ Type* TypeRebuild::node(const TypeBareFn& t) {
 
 }  // namespace
 
-Type* Fold::fold_type(const Type& node) { return TypeRebuild(*this, arena()).of(node); }
+Type* Fold::fold_type(const Type& node) { return Rebuild(*this, arena()).of(node); }
 
 TypePath* Fold::fold_type_path(const TypePath& node) {
   auto* t = make_node<TypePath>(arena());
@@ -205,26 +297,7 @@ AngleBracketedArgs* Fold::fold_angle_bracketed_args(const AngleBracketedArgs& no
   return out;
 }
 
-TypeParamBound* Fold::fold_bound(const TypeParamBound& node) {
-  auto* out = arena().make<TypeParamBound>(node);
-  switch (node.kind) {
-    case BoundKind::Trait:
-      out->trait = arena().make<TraitBound>(*node.trait);
-      if (node.trait->binder) out->trait->binder = fold_bound_lifetimes(*node.trait->binder);
-      out->trait->path = arena().make<Path>(fold_path(*node.trait->path));
-      break;
-    case BoundKind::Lifetime: out->lifetime = fold_lifetime(node.lifetime); break;
-    case BoundKind::PreciseCapture:
-      out->capture = arena().make<PreciseCapture>(*node.capture);
-      out->capture->params = map(arena(), node.capture->params, [&](CapturedParam param) {
-        if (param.lifetime.present()) param.lifetime = fold_lifetime(param.lifetime);
-        else param.ident = fold_ident(param.ident);
-        return param;
-      });
-      break;
-  }
-  return out;
-}
+TypeParamBound* Fold::fold_bound(const TypeParamBound& node) { return Rebuild(*this, arena()).of(node); }
 
 BoundLifetimes* Fold::fold_bound_lifetimes(const BoundLifetimes& node) {
   auto* out = arena().make<BoundLifetimes>(node);
@@ -232,48 +305,9 @@ BoundLifetimes* Fold::fold_bound_lifetimes(const BoundLifetimes& node) {
   return out;
 }
 
-GenericParam* Fold::fold_generic_param(const GenericParam& node) {
-  Arena& a = arena();
-  auto* out = a.make<GenericParam>(node);
-  auto lifetimes = [&](const Lifetime& l) { return fold_lifetime(l); };
-  auto bounds = [&](const TypeParamBound* b) { return fold_bound(*b); };
-  switch (node.kind) {
-    case GenericParamKind::Lifetime:
-      out->lifetime = a.make<LifetimeParam>(*node.lifetime);
-      out->lifetime->attrs = copy_attrs(a, node.lifetime->attrs);
-      out->lifetime->lifetime = fold_lifetime(node.lifetime->lifetime);
-      out->lifetime->bounds = map(a, node.lifetime->bounds, lifetimes);
-      break;
-    case GenericParamKind::Type:
-      out->type = a.make<TypeParam>(*node.type);
-      out->type->attrs = copy_attrs(a, node.type->attrs);
-      out->type->ident = fold_ident(node.type->ident);
-      out->type->bounds = map(a, node.type->bounds, bounds);
-      out->type->default_type = fold_opt(node.type->default_type);
-      break;
-    case GenericParamKind::Const:
-      out->const_param = a.make<ConstParam>(*node.const_param);
-      out->const_param->attrs = copy_attrs(a, node.const_param->attrs);
-      out->const_param->ident = fold_ident(node.const_param->ident);
-      out->const_param->type = fold_type(*node.const_param->type);
-      out->const_param->default_value = fold_opt(node.const_param->default_value);
-      break;
-  }
-  return out;
-}
+GenericParam* Fold::fold_generic_param(const GenericParam& node) { return Rebuild(*this, arena()).of(node); }
 
-WherePredicate* Fold::fold_where_predicate(const WherePredicate& node) {
-  auto* out = arena().make<WherePredicate>(node);
-  if (node.kind == WherePredicateKind::Lifetime) {
-    out->lifetime = fold_lifetime(node.lifetime);
-    out->lifetime_bounds = map(arena(), node.lifetime_bounds, [&](const Lifetime& l) { return fold_lifetime(l); });
-    return out;
-  }
-  if (node.binder) out->binder = fold_bound_lifetimes(*node.binder);
-  out->bounded = fold_type(*node.bounded);
-  out->bounds = map(arena(), node.bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-  return out;
-}
+WherePredicate* Fold::fold_where_predicate(const WherePredicate& node) { return Rebuild(*this, arena()).of(node); }
 
 Lifetime Fold::fold_lifetime(Lifetime node) {
   node.ident = fold_ident(node.ident);

@@ -45,19 +45,17 @@ Type* paren_or_tuple(Parser& p, bool allow_plus) {
   if (allow_plus && p.peek_punct("+")) {
     TraitBound* trait = nullptr;
     if (auto* path = node_as<TypePath>(elem); path && !path->qself) {
-      trait = p.arena().make<TraitBound>();
+      trait = make_node<TraitBound>(p.arena());
       trait->path = p.arena().make<Path>(path->path);
     } else if (auto* object = node_as<TypeTraitObject>(elem);
                object && !object->dyn_kw.present() && object->bounds.size() == 1 &&
-               !object->bounds[0]->paren.present && object->bounds[0]->kind == BoundKind::Trait) {
-      trait = object->bounds[0]->trait;
+               !object->bounds[0]->paren.present) {
+      if (const auto* inner = node_as<TraitBound>(object->bounds[0])) trait = p.arena().make<TraitBound>(*inner);
     }
     if (trait) {
-      auto* bound = p.arena().make<TypeParamBound>();
-      bound->paren = paren;
-      bound->trait = trait;
+      trait->paren = paren;
       BoundPairs pairs(1);
-      pairs[0].value = bound;
+      pairs[0].value = trait;
       p.eat_punct("+", pairs[0].sep);
       if (!more_bounds(p, pairs, false)) return nullptr;
       auto* t = make_node<TypeTraitObject>(p.arena());
@@ -219,9 +217,8 @@ Type* after_binder(Parser& p, bool allow_plus) {
   if (!binder) return nullptr;
   if (peek_bare_fn(p)) return bare_fn(p, binder);
   BoundPairs pairs(1);
-  pairs[0].value = p.arena().make<TypeParamBound>();
-  pairs[0].value->trait = trait_bound(p, binder);
-  if (!pairs[0].value->trait) return nullptr;
+  pairs[0].value = trait_bound(p, binder);
+  if (!pairs[0].value) return nullptr;
   if (allow_plus && p.eat_punct("+", pairs[0].sep) && !more_bounds(p, pairs, false)) return nullptr;
   auto* t = make_node<TypeTraitObject>(p.arena());
   t->bounds.pairs = p.finish(pairs);
@@ -434,9 +431,9 @@ Type* type_after_path(Parser& p, const Path& path, bool allow_plus) {
   }
   if (allow_plus && p.peek_punct("+")) {
     BoundPairs pairs(1);
-    pairs[0].value = p.arena().make<TypeParamBound>();
-    pairs[0].value->trait = p.arena().make<TraitBound>();
-    pairs[0].value->trait->path = p.arena().make<Path>(path);
+    auto* trait = make_node<TraitBound>(p.arena());
+    trait->path = p.arena().make<Path>(path);
+    pairs[0].value = trait;
     p.eat_punct("+", pairs[0].sep);
     if (!more_bounds(p, pairs, false)) return nullptr;
     auto* t = make_node<TypeTraitObject>(p.arena());

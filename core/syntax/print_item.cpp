@@ -44,7 +44,7 @@ static void print(const CapturedParam& node, TokenStream& out) {
   print(node.ident, out);
 }
 
-static void print(const TraitBound& node, TokenStream& out) {
+static void print_node(const TraitBound& node, TokenStream& out) {
   print(node.binder, out);
   if (node.modifier.op == "~") print(node.modifier, out);
   print(node.const_kw, out);
@@ -53,18 +53,21 @@ static void print(const TraitBound& node, TokenStream& out) {
   print(node.path, out);
 }
 
+static void print_node(const LifetimeBound& node, TokenStream& out) { print(node.lifetime, out); }
+
+static void print_node(const PreciseCapture& node, TokenStream& out) {
+  print(node.use_kw, out);
+  print_or(node.lt, "<", out);
+  print_punctuated(node.params, out);
+  print_or(node.gt, ">", out);
+}
+
 static void print_unparenthesized(const TypeParamBound& node, TokenStream& out) {
   switch (node.kind) {
-    case BoundKind::Trait: print(node.trait, out); break;
-    case BoundKind::Lifetime: print(node.lifetime, out); break;
-    case BoundKind::PreciseCapture: {
-      const PreciseCapture& capture = *node.capture;
-      print(capture.use_kw, out);
-      print_or(capture.lt, "<", out);
-      print_punctuated(capture.params, out);
-      print_or(capture.gt, ">", out);
-      break;
-    }
+#define TETHER_PRINT_BOUND(kind, node_type) \
+  case BoundKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_BOUND_KINDS(TETHER_PRINT_BOUND)
+#undef TETHER_PRINT_BOUND
   }
 }
 
@@ -88,14 +91,16 @@ void print(const TypeParam& node, TokenStream& out) {
   }
 }
 
-static void print(const LifetimeParam& node, TokenStream& out) {
+static void print_node(const TypeParam& node, TokenStream& out) { print(node, out); }
+
+static void print_node(const LifetimeParam& node, TokenStream& out) {
   print_all(node.attrs, out);
   print(node.lifetime, out);
   if (node.colon.present() || !node.bounds.empty()) print_or(node.colon, ":", out);
   print_punctuated(node.bounds, out);
 }
 
-static void print(const ConstParam& node, TokenStream& out) {
+static void print_node(const ConstParam& node, TokenStream& out) {
   print_all(node.attrs, out);
   print(node.const_kw, out);
   print(node.ident, out);
@@ -109,9 +114,10 @@ static void print(const ConstParam& node, TokenStream& out) {
 
 void print(const GenericParam& node, TokenStream& out) {
   switch (node.kind) {
-    case GenericParamKind::Lifetime: print(node.lifetime, out); break;
-    case GenericParamKind::Type: print(node.type, out); break;
-    case GenericParamKind::Const: print(node.const_param, out); break;
+#define TETHER_PRINT_PARAM(kind, node_type) \
+  case GenericParamKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_GENERIC_PARAM_KINDS(TETHER_PRINT_PARAM)
+#undef TETHER_PRINT_PARAM
   }
 }
 
@@ -123,17 +129,26 @@ void print(const Generics& node, TokenStream& out) {
   print_or(node.gt, ">", out);
 }
 
-void print(const WherePredicate& node, TokenStream& out) {
-  if (node.kind == WherePredicateKind::Lifetime) {
-    print(node.lifetime, out);
-    print_or(node.colon, ":", out);
-    print_punctuated(node.lifetime_bounds, out);
-    return;
-  }
+static void print_node(const LifetimePredicate& node, TokenStream& out) {
+  print(node.lifetime, out);
+  print_or(node.colon, ":", out);
+  print_punctuated(node.bounds, out);
+}
+
+static void print_node(const TypePredicate& node, TokenStream& out) {
   print(node.binder, out);
   print(node.bounded, out);
   print_or(node.colon, ":", out);
   print_punctuated(node.bounds, out);
+}
+
+void print(const WherePredicate& node, TokenStream& out) {
+  switch (node.kind) {
+#define TETHER_PRINT_PREDICATE(kind, node_type) \
+  case WherePredicateKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_WHERE_PREDICATE_KINDS(TETHER_PRINT_PREDICATE)
+#undef TETHER_PRINT_PREDICATE
+  }
 }
 
 void print(const WhereClause& node, TokenStream& out) {

@@ -10,10 +10,10 @@ void each(const Punctuated<T>& list, F&& f) {
   for (const auto& pair : list.pairs) f(pair.value);
 }
 
-// Visits the children of one type, dispatching back through the hooks.
-class TypeChildren {
+// Visits the children of one node, dispatching back through the hooks.
+class Children {
  public:
-  explicit TypeChildren(Visit& v) : v_(v) {}
+  explicit Children(Visit& v) : v_(v) {}
 
   void of(const Type& t) {
     switch (t.kind) {
@@ -21,6 +21,33 @@ class TypeChildren {
   case TypeKind::kind: return node(static_cast<const node_type&>(t));
       TETHER_TYPE_KINDS(TETHER_VISIT_TYPE)
 #undef TETHER_VISIT_TYPE
+    }
+  }
+
+  void of(const TypeParamBound& b) {
+    switch (b.kind) {
+#define TETHER_VISIT_BOUND(kind, node_type) \
+  case BoundKind::kind: return node(static_cast<const node_type&>(b));
+      TETHER_BOUND_KINDS(TETHER_VISIT_BOUND)
+#undef TETHER_VISIT_BOUND
+    }
+  }
+
+  void of(const GenericParam& p) {
+    switch (p.kind) {
+#define TETHER_VISIT_PARAM(kind, node_type) \
+  case GenericParamKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_GENERIC_PARAM_KINDS(TETHER_VISIT_PARAM)
+#undef TETHER_VISIT_PARAM
+    }
+  }
+
+  void of(const WherePredicate& p) {
+    switch (p.kind) {
+#define TETHER_VISIT_PREDICATE(kind, node_type) \
+  case WherePredicateKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_WHERE_PREDICATE_KINDS(TETHER_VISIT_PREDICATE)
+#undef TETHER_VISIT_PREDICATE
     }
   }
 
@@ -54,6 +81,46 @@ class TypeChildren {
   void node(const TypeMacro& t) { v_.visit_macro(t.mac); }
   void node(const TypeGroup& t) { v_.visit_type(*t.elem); }
 
+  void node(const TraitBound& b) {
+    if (b.binder) v_.visit_bound_lifetimes(*b.binder);
+    v_.visit_path(*b.path);
+  }
+  void node(const LifetimeBound& b) { v_.visit_lifetime(b.lifetime); }
+  void node(const PreciseCapture& b) {
+    each(b.params, [&](const CapturedParam& param) {
+      if (param.lifetime.present()) v_.visit_lifetime(param.lifetime);
+      else v_.visit_ident(param.ident);
+    });
+  }
+
+  void node(const LifetimeParam& p) {
+    v_.visit_lifetime(p.lifetime);
+    lifetimes(p.bounds);
+  }
+  void node(const TypeParam& p) {
+    v_.visit_ident(p.ident);
+    bounds(p.bounds);
+    if (p.default_type) v_.visit_type(*p.default_type);
+  }
+  void node(const ConstParam& p) {
+    v_.visit_ident(p.ident);
+    v_.visit_type(*p.type);
+    if (p.default_value) v_.visit_expr(*p.default_value);
+  }
+
+  void node(const LifetimePredicate& p) {
+    v_.visit_lifetime(p.lifetime);
+    lifetimes(p.bounds);
+  }
+  void node(const TypePredicate& p) {
+    if (p.binder) v_.visit_bound_lifetimes(*p.binder);
+    v_.visit_type(*p.bounded);
+    bounds(p.bounds);
+  }
+
+  void lifetimes(const Punctuated<Lifetime>& list) {
+    each(list, [&](const Lifetime& l) { v_.visit_lifetime(l); });
+  }
   void bounds(const Punctuated<TypeParamBound*>& list) {
     each(list, [&](const TypeParamBound* b) { v_.visit_bound(*b); });
   }
@@ -63,7 +130,7 @@ class TypeChildren {
 
 }  // namespace
 
-void Visit::visit_type(const Type& node) { TypeChildren(*this).of(node); }
+void Visit::visit_type(const Type& node) { Children(*this).of(node); }
 
 void Visit::visit_type_path(const TypePath& node) {
   if (node.qself) visit_qself(*node.qself);
@@ -115,55 +182,15 @@ void Visit::visit_angle_bracketed_args(const AngleBracketedArgs& node) {
   each(node.args, [&](const GenericArg& arg) { visit_generic_arg(arg); });
 }
 
-void Visit::visit_bound(const TypeParamBound& node) {
-  switch (node.kind) {
-    case BoundKind::Trait:
-      if (node.trait->binder) visit_bound_lifetimes(*node.trait->binder);
-      visit_path(*node.trait->path);
-      break;
-    case BoundKind::Lifetime: visit_lifetime(node.lifetime); break;
-    case BoundKind::PreciseCapture:
-      each(node.capture->params, [&](const CapturedParam& param) {
-        if (param.lifetime.present()) visit_lifetime(param.lifetime);
-        else visit_ident(param.ident);
-      });
-      break;
-  }
-}
+void Visit::visit_bound(const TypeParamBound& node) { Children(*this).of(node); }
 
 void Visit::visit_bound_lifetimes(const BoundLifetimes& node) {
   each(node.params, [&](const GenericParam* param) { visit_generic_param(*param); });
 }
 
-void Visit::visit_generic_param(const GenericParam& node) {
-  switch (node.kind) {
-    case GenericParamKind::Lifetime:
-      visit_lifetime(node.lifetime->lifetime);
-      each(node.lifetime->bounds, [&](const Lifetime& l) { visit_lifetime(l); });
-      break;
-    case GenericParamKind::Type:
-      visit_ident(node.type->ident);
-      each(node.type->bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-      if (node.type->default_type) visit_type(*node.type->default_type);
-      break;
-    case GenericParamKind::Const:
-      visit_ident(node.const_param->ident);
-      visit_type(*node.const_param->type);
-      if (node.const_param->default_value) visit_expr(*node.const_param->default_value);
-      break;
-  }
-}
+void Visit::visit_generic_param(const GenericParam& node) { Children(*this).of(node); }
 
-void Visit::visit_where_predicate(const WherePredicate& node) {
-  if (node.kind == WherePredicateKind::Lifetime) {
-    visit_lifetime(node.lifetime);
-    each(node.lifetime_bounds, [&](const Lifetime& l) { visit_lifetime(l); });
-    return;
-  }
-  if (node.binder) visit_bound_lifetimes(*node.binder);
-  visit_type(*node.bounded);
-  each(node.bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-}
+void Visit::visit_where_predicate(const WherePredicate& node) { Children(*this).of(node); }
 
 void Visit::visit_lifetime(const Lifetime& node) { visit_ident(node.ident); }
 
