@@ -139,20 +139,60 @@ struct Path {
   Punctuated<PathSegment> segments;
 };
 
-enum class GenericArgKind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
+// The kinds of an argument in `<...>`, each with its node: `'a`, `T`,
+// `{N}` / `3`, `Item = T`, `N = 3`, `Item: Bound`; associated items may
+// carry generics (`Item<'a> = T`).
+#define TETHER_GENERIC_ARG_KINDS(X) \
+  X(Lifetime, LifetimeArg)          \
+  X(Type, TypeArg)                  \
+  X(Const, ConstArg)                \
+  X(AssocType, AssocType)           \
+  X(AssocConst, AssocConst)         \
+  X(Constraint, Constraint)
 
-// One argument in `<...>`: `'a`, `T`, `{N}` / `3`, `Item = T`, `N = 3`,
-// `Item: Bound`; associated items may carry generics (`Item<'a> = T`).
+enum class GenericArgKind : uint8_t { TETHER_GENERIC_ARG_KINDS(TETHER_KIND_ENUMERATOR) };
+
 struct GenericArg {
-  GenericArgKind kind = GenericArgKind::Type;
-  Lifetime lifetime;                       // Lifetime
-  Type* type = nullptr;                    // Type, AssocType
-  Expr* expr = nullptr;                    // Const, AssocConst
-  Ident ident;                             // Assoc*, Constraint
-  AngleBracketedArgs* generics = nullptr;  // Assoc*, Constraint
-  Punct eq;                                // AssocType, AssocConst
-  Punct colon;                             // Constraint
-  Punctuated<TypeParamBound*> bounds;      // Constraint
+  GenericArgKind kind{};
+};
+
+struct LifetimeArg : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Lifetime;
+  Lifetime lifetime;
+};
+
+struct TypeArg : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Type;
+  Type* type = nullptr;
+};
+
+struct ConstArg : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Const;
+  Expr* expr = nullptr;
+};
+
+struct AssocType : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::AssocType;
+  Ident ident;
+  AngleBracketedArgs* generics = nullptr;
+  Punct eq;
+  Type* type = nullptr;
+};
+
+struct AssocConst : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::AssocConst;
+  Ident ident;
+  AngleBracketedArgs* generics = nullptr;
+  Punct eq;
+  Expr* expr = nullptr;
+};
+
+struct Constraint : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Constraint;
+  Ident ident;
+  AngleBracketedArgs* generics = nullptr;
+  Punct colon;
+  Punctuated<TypeParamBound*> bounds;
 };
 
 // `<...>`, or `::<...>` in expressions; a `>>` or `>=` that closes the list is
@@ -160,7 +200,7 @@ struct GenericArg {
 struct AngleBracketedArgs {
   Punct colon_colon;
   Punct lt;
-  Punctuated<GenericArg> args;
+  Punctuated<GenericArg*> args;
   Punct gt;
 };
 

@@ -48,6 +48,16 @@ class Rebuild {
     return nullptr;
   }
 
+  GenericArg* of(const GenericArg& a) {
+    switch (a.kind) {
+#define TETHER_FOLD_ARG(kind, node_type) \
+  case GenericArgKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_GENERIC_ARG_KINDS(TETHER_FOLD_ARG)
+#undef TETHER_FOLD_ARG
+    }
+    return nullptr;
+  }
+
   TypeParamBound* of(const TypeParamBound& b) {
     switch (b.kind) {
 #define TETHER_FOLD_BOUND(kind, node_type) \
@@ -146,6 +156,45 @@ class Rebuild {
     auto* out = copy(t);
     out->elem = f_.fold_type(*t.elem);
     return out;
+  }
+
+  GenericArg* node(const LifetimeArg& a) {
+    auto* out = copy(a);
+    out->lifetime = f_.fold_lifetime(a.lifetime);
+    return out;
+  }
+  GenericArg* node(const TypeArg& a) {
+    auto* out = copy(a);
+    out->type = f_.fold_type(*a.type);
+    return out;
+  }
+  GenericArg* node(const ConstArg& a) {
+    auto* out = copy(a);
+    out->expr = f_.fold_expr(*a.expr);
+    return out;
+  }
+  GenericArg* node(const AssocType& a) {
+    auto* out = copy(a);
+    fold_assoc_name(*out);
+    out->type = f_.fold_type(*a.type);
+    return out;
+  }
+  GenericArg* node(const AssocConst& a) {
+    auto* out = copy(a);
+    fold_assoc_name(*out);
+    out->expr = f_.fold_expr(*a.expr);
+    return out;
+  }
+  GenericArg* node(const Constraint& a) {
+    auto* out = copy(a);
+    fold_assoc_name(*out);
+    out->bounds = bounds(a.bounds);
+    return out;
+  }
+  template <class N>
+  void fold_assoc_name(N& arg) {
+    arg.ident = f_.fold_ident(arg.ident);
+    if (arg.generics) arg.generics = f_.fold_angle_bracketed_args(*arg.generics);
   }
 
   TypeParamBound* node(const TraitBound& b) {
@@ -273,27 +322,11 @@ PathArgs Fold::fold_path_args(const PathArgs& node) {
   return out;
 }
 
-GenericArg Fold::fold_generic_arg(const GenericArg& node) {
-  GenericArg out = node;
-  switch (node.kind) {
-    case GenericArgKind::Lifetime: out.lifetime = fold_lifetime(node.lifetime); return out;
-    case GenericArgKind::Type: out.type = fold_type(*node.type); return out;
-    case GenericArgKind::Const: out.expr = fold_expr(*node.expr); return out;
-    case GenericArgKind::AssocType:
-    case GenericArgKind::AssocConst:
-    case GenericArgKind::Constraint: break;
-  }
-  out.ident = fold_ident(node.ident);
-  if (node.generics) out.generics = fold_angle_bracketed_args(*node.generics);
-  out.type = fold_opt(node.type);
-  out.expr = fold_opt(node.expr);
-  out.bounds = map(arena(), node.bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-  return out;
-}
+GenericArg* Fold::fold_generic_arg(const GenericArg& node) { return Rebuild(*this, arena()).of(node); }
 
 AngleBracketedArgs* Fold::fold_angle_bracketed_args(const AngleBracketedArgs& node) {
   auto* out = arena().make<AngleBracketedArgs>(node);
-  out->args = map(arena(), node.args, [&](const GenericArg& arg) { return fold_generic_arg(arg); });
+  out->args = map(arena(), node.args, [&](const GenericArg* arg) { return fold_generic_arg(*arg); });
   return out;
 }
 

@@ -280,49 +280,76 @@ bool fragment_value(Parser& p, Type*& type, Expr*& expr) {
   return false;
 }
 
+GenericArg* as_type_arg(Parser& p, Type* type) {
+  if (!type) return nullptr;
+  auto* arg = make_node<TypeArg>(p.arena());
+  arg->type = type;
+  return arg;
+}
+
+GenericArg* as_const_arg(Parser& p, Expr* expr) {
+  if (!expr) return nullptr;
+  auto* arg = make_node<ConstArg>(p.arena());
+  arg->expr = expr;
+  return arg;
+}
+
+// The value of `Item = value`, the cursor after `=`: a type or a const argument.
+GenericArg* assoc_value(Parser& p, const PathSegment& name, Punct eq) {
+  Type* type = nullptr;
+  Expr* expr = nullptr;
+  if (p.peek_invisible()) {
+    fragment_value(p, type, expr);
+  } else if (peek_const_arg(p)) {
+    expr = p.const_arg();
+  } else {
+    type = type_inner(p, true);
+  }
+  if (type) {
+    auto* arg = make_node<AssocType>(p.arena());
+    arg->ident = name.ident;
+    arg->generics = name.args.angle;
+    arg->eq = eq;
+    arg->type = type;
+    return arg;
+  }
+  if (!expr) return nullptr;
+  auto* arg = make_node<AssocConst>(p.arena());
+  arg->ident = name.ident;
+  arg->generics = name.args.angle;
+  arg->eq = eq;
+  arg->expr = expr;
+  return arg;
+}
+
 // A generic argument that starts with an identifier: `Item = T`, `N = 3`,
 // `Item: Bound`, `Item<'a> = T`, or a type beginning with that identifier.
-bool ident_generic_arg(Parser& p, GenericArg& out) {
+GenericArg* ident_generic_arg(Parser& p) {
   PathSegment first;
   first.ident = p.take_ident();
   if (p.peek_punct("<")) {
     first.args.kind = PathArgsKind::AngleBracketed;
     first.args.angle = p.angle_bracketed_args(false);
-    if (!first.args.angle) return false;
+    if (!first.args.angle) return nullptr;
   }
   if (peek_eq(p)) {
-    out.ident = first.ident;
-    out.generics = first.args.angle;
-    p.eat_punct("=", out.eq);
-    if (p.peek_invisible()) {
-      const bool is_type = fragment_value(p, out.type, out.expr);
-      out.kind = is_type ? GenericArgKind::AssocType : GenericArgKind::AssocConst;
-      return out.type || out.expr;
-    }
-    if (peek_const_arg(p)) {
-      out.kind = GenericArgKind::AssocConst;
-      out.expr = p.const_arg();
-      return out.expr != nullptr;
-    }
-    out.kind = GenericArgKind::AssocType;
-    out.type = type_inner(p, true);
-    return out.type != nullptr;
+    Punct eq;
+    p.eat_punct("=", eq);
+    return assoc_value(p, first, eq);
   }
   if (peek_colon(p)) {
-    out.kind = GenericArgKind::Constraint;
-    out.ident = first.ident;
-    out.generics = first.args.angle;
-    p.eat_punct(":", out.colon);
-    return p.bounds(out.bounds, false);
+    auto* arg = make_node<Constraint>(p.arena());
+    arg->ident = first.ident;
+    arg->generics = first.args.angle;
+    p.eat_punct(":", arg->colon);
+    return p.bounds(arg->bounds, false) ? arg : nullptr;
   }
   SegmentPairs segments(1);
   segments[0].value = first;
-  if (!path_tail(p, segments, Parser::PathStyle::Type)) return false;
+  if (!path_tail(p, segments, Parser::PathStyle::Type)) return nullptr;
   Path path;
   path.segments.pairs = p.finish(segments);
-  out.kind = GenericArgKind::Type;
-  out.type = type_after_path(p, path, true);
-  return out.type != nullptr;
+  return as_type_arg(p, type_after_path(p, path, true));
 }
 
 bool parenthesized_args(Parser& p, PathArgs& out) {
@@ -503,10 +530,11 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   auto* out = arena().make<AngleBracketedArgs>();
   if (turbofish && !expect_punct("::", out->colon_colon)) return nullptr;
   if (!expect_punct("<", out->lt)) return nullptr;
-  std::vector<Punctuated<GenericArg>::Pair> args;
+  std::vector<Punctuated<GenericArg*>::Pair> args;
   while (!peek_punct(">")) {
-    Punctuated<GenericArg>::Pair pair;
-    if (!generic_arg(pair.value)) return nullptr;
+    Punctuated<GenericArg*>::Pair pair;
+    pair.value = generic_arg();
+    if (!pair.value) return nullptr;
     const bool more = eat_punct(",", pair.sep);
     args.push_back(pair);
     if (!more) break;
@@ -515,26 +543,21 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   return expect_punct(">", out->gt) ? out : nullptr;
 }
 
-bool Parser::generic_arg(GenericArg& out) {
+GenericArg* Parser::generic_arg() {
   if (peek_lifetime() && !peek_punct("+", after_lifetime())) {
-    out.kind = GenericArgKind::Lifetime;
-    return expect_lifetime(out.lifetime);
+    auto* arg = make_node<LifetimeArg>(arena());
+    return expect_lifetime(arg->lifetime) ? arg : nullptr;
   }
   if (peek_invisible()) {
-    const bool is_type = fragment_value(*this, out.type, out.expr);
-    out.kind = is_type ? GenericArgKind::Type : GenericArgKind::Const;
-    return out.type || out.expr;
+    Type* type = nullptr;
+    Expr* expr = nullptr;
+    const bool is_type = fragment_value(*this, type, expr);
+    return is_type ? as_type_arg(*this, type) : as_const_arg(*this, expr);
   }
-  if (peek_const_arg(*this)) {
-    out.kind = GenericArgKind::Const;
-    out.expr = const_arg();
-    return out.expr != nullptr;
-  }
+  if (peek_const_arg(*this)) return as_const_arg(*this, const_arg());
   if (peek_name(*this) && (peek_punct("<", 1) || peek_eq(*this, 1) || peek_colon(*this, 1)))
-    return ident_generic_arg(*this, out);
-  out.kind = GenericArgKind::Type;
-  out.type = type_inner(*this, true);
-  return out.type != nullptr;
+    return ident_generic_arg(*this);
+  return as_type_arg(*this, type_inner(*this, true));
 }
 
 bool Parser::return_type(ReturnType& out) {

@@ -149,7 +149,7 @@ class Parser {
   bool qself(QSelf*& out);         // `<T as Trait>` (cursor at `<`)
   bool path_args(PathArgs& out, PathStyle style);
   AngleBracketedArgs* angle_bracketed_args(bool turbofish);
-  bool generic_arg(GenericArg& out);
+  GenericArg* generic_arg();
   bool return_type(ReturnType& out);
   bool macro_body(Macro& out);     // `!` and the delimited tokens after a path
 

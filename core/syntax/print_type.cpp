@@ -76,32 +76,44 @@ void print(const ReturnType& node, TokenStream& out) {
   print(*node.type, out);
 }
 
+static void print_node(const LifetimeArg& node, TokenStream& out) { print(node.lifetime, out); }
+static void print_node(const TypeArg& node, TokenStream& out) { print(node.type, out); }
+static void print_node(const ConstArg& node, TokenStream& out) { print(node.expr, out); }
+
+static void print_node(const AssocType& node, TokenStream& out) {
+  print(node.ident, out);
+  print(node.generics, out);
+  print_or(node.eq, "=", out);
+  print(node.type, out);
+}
+
+static void print_node(const AssocConst& node, TokenStream& out) {
+  print(node.ident, out);
+  print(node.generics, out);
+  print_or(node.eq, "=", out);
+  print(node.expr, out);
+}
+
+static void print_node(const Constraint& node, TokenStream& out) {
+  print(node.ident, out);
+  print(node.generics, out);
+  print_or(node.colon, ":", out);
+  print_punctuated(node.bounds, out);
+}
+
 void print(const GenericArg& node, TokenStream& out) {
   switch (node.kind) {
-    case GenericArgKind::Lifetime: print(node.lifetime, out); break;
-    case GenericArgKind::Type: print(node.type, out); break;
-    case GenericArgKind::Const: print(node.expr, out); break;
-    case GenericArgKind::AssocType:
-    case GenericArgKind::AssocConst:
-      print(node.ident, out);
-      print(node.generics, out);
-      print_or(node.eq, "=", out);
-      if (node.kind == GenericArgKind::AssocType) print(node.type, out);
-      else print(node.expr, out);
-      break;
-    case GenericArgKind::Constraint:
-      print(node.ident, out);
-      print(node.generics, out);
-      print_or(node.colon, ":", out);
-      print_punctuated(node.bounds, out);
-      break;
+#define TETHER_PRINT_ARG(kind, node_type) \
+  case GenericArgKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_GENERIC_ARG_KINDS(TETHER_PRINT_ARG)
+#undef TETHER_PRINT_ARG
   }
 }
 
 void print(const AngleBracketedArgs& node, TokenStream& out) {
   print(node.colon_colon, out);
   print_or(node.lt, "<", out);
-  print_lifetimes_first(node.args, [](const GenericArg& arg) { return arg.kind == GenericArgKind::Lifetime; }, out);
+  print_lifetimes_first(node.args, [](const GenericArg* arg) { return arg->kind == GenericArgKind::Lifetime; }, out);
   print_or(node.gt, ">", out);
 }
 

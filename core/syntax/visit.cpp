@@ -24,6 +24,15 @@ class Children {
     }
   }
 
+  void of(const GenericArg& a) {
+    switch (a.kind) {
+#define TETHER_VISIT_ARG(kind, node_type) \
+  case GenericArgKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_GENERIC_ARG_KINDS(TETHER_VISIT_ARG)
+#undef TETHER_VISIT_ARG
+    }
+  }
+
   void of(const TypeParamBound& b) {
     switch (b.kind) {
 #define TETHER_VISIT_BOUND(kind, node_type) \
@@ -80,6 +89,26 @@ class Children {
   void node(const TypeImplTrait& t) { bounds(t.bounds); }
   void node(const TypeMacro& t) { v_.visit_macro(t.mac); }
   void node(const TypeGroup& t) { v_.visit_type(*t.elem); }
+
+  void node(const LifetimeArg& a) { v_.visit_lifetime(a.lifetime); }
+  void node(const TypeArg& a) { v_.visit_type(*a.type); }
+  void node(const ConstArg& a) { v_.visit_expr(*a.expr); }
+  void node(const AssocType& a) {
+    assoc_name(a.ident, a.generics);
+    v_.visit_type(*a.type);
+  }
+  void node(const AssocConst& a) {
+    assoc_name(a.ident, a.generics);
+    v_.visit_expr(*a.expr);
+  }
+  void node(const Constraint& a) {
+    assoc_name(a.ident, a.generics);
+    bounds(a.bounds);
+  }
+  void assoc_name(const Ident& ident, const AngleBracketedArgs* generics) {
+    v_.visit_ident(ident);
+    if (generics) v_.visit_angle_bracketed_args(*generics);
+  }
 
   void node(const TraitBound& b) {
     if (b.binder) v_.visit_bound_lifetimes(*b.binder);
@@ -162,24 +191,10 @@ void Visit::visit_path_args(const PathArgs& node) {
   }
 }
 
-void Visit::visit_generic_arg(const GenericArg& node) {
-  switch (node.kind) {
-    case GenericArgKind::Lifetime: visit_lifetime(node.lifetime); return;
-    case GenericArgKind::Type: visit_type(*node.type); return;
-    case GenericArgKind::Const: visit_expr(*node.expr); return;
-    case GenericArgKind::AssocType:
-    case GenericArgKind::AssocConst:
-    case GenericArgKind::Constraint: break;
-  }
-  visit_ident(node.ident);
-  if (node.generics) visit_angle_bracketed_args(*node.generics);
-  if (node.kind == GenericArgKind::AssocType) visit_type(*node.type);
-  else if (node.kind == GenericArgKind::AssocConst) visit_expr(*node.expr);
-  else each(node.bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-}
+void Visit::visit_generic_arg(const GenericArg& node) { Children(*this).of(node); }
 
 void Visit::visit_angle_bracketed_args(const AngleBracketedArgs& node) {
-  each(node.args, [&](const GenericArg& arg) { visit_generic_arg(arg); });
+  each(node.args, [&](const GenericArg* arg) { visit_generic_arg(*arg); });
 }
 
 void Visit::visit_bound(const TypeParamBound& node) { Children(*this).of(node); }
