@@ -1005,7 +1005,21 @@ struct PatWild : Pat {
 
 // ---------------------------------------------------------- statements --
 
-struct Local {
+// The statement kinds, each with its node.
+#define TETHER_STMT_KINDS(X) \
+  X(Local, Local)            \
+  X(Item, StmtItem)          \
+  X(Expr, StmtExpr)          \
+  X(Empty, StmtEmpty)
+
+enum class StmtKind : uint8_t { TETHER_STMT_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct Stmt {
+  StmtKind kind{};
+};
+
+struct Local : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Local;
   List<Attribute> attrs;
   Ident let_kw;
   Pat* pat = nullptr;   // a PatType when the binding has a type
@@ -1016,20 +1030,28 @@ struct Local {
   Punct semi;
 };
 
-enum class StmtKind : uint8_t { Local, Item, Expr, Empty };
+// A nested item, kept as tokens (with its attributes).
+struct StmtItem : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Item;
+  TokenSlice tokens;
+};
 
-struct Stmt {
-  StmtKind kind = StmtKind::Expr;
-  Local* local = nullptr;
-  TokenSlice item;      // a nested item, kept verbatim (with its attributes)
+struct StmtExpr : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Expr;
   Expr* expr = nullptr;
-  Punct semi;           // after an expression statement, or a lone `;`
+  Punct semi;
+};
+
+// A lone `;`.
+struct StmtEmpty : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Empty;
+  Punct semi;
 };
 
 struct Block {
   Delim brace;
   List<Attribute> attrs;  // inner attributes `#![...]` at the start of the block
-  List<Stmt> stmts;
+  List<Stmt*> stmts;
 };
 
 // ---------------------------------------------------------------- items --

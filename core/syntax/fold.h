@@ -43,7 +43,7 @@ class Fold {
 
   virtual Expr* fold_expr(const Expr& node);
   virtual Pat* fold_pat(const Pat& node);
-  virtual Stmt fold_stmt(const Stmt& node);
+  virtual Stmt* fold_stmt(const Stmt& node);
   virtual Block* fold_block(const Block& node);
   virtual Label fold_label(Label node);
 

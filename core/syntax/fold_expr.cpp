@@ -23,7 +23,7 @@ class Rebuild {
   void fold_children(Expr& node);
   void fold_children(Pat& node);
 
-  Stmt of(const Stmt& node);
+  Stmt* of(const Stmt& node);
   Block* of(const Block& node);
 
  private:
@@ -177,6 +177,21 @@ class Rebuild {
   }
   void node(PatWild&) {}
 
+  Stmt* node(const Local& s) {
+    auto* out = arena_.make<Local>(s);
+    out->pat = pat(s.pat);
+    out->init = expr(s.init);
+    out->diverge = block(s.diverge);
+    return out;
+  }
+  Stmt* node(const StmtItem& s) { return arena_.make<StmtItem>(s); }
+  Stmt* node(const StmtExpr& s) {
+    auto* out = arena_.make<StmtExpr>(s);
+    out->expr = expr(s.expr);
+    return out;
+  }
+  Stmt* node(const StmtEmpty& s) { return arena_.make<StmtEmpty>(s); }
+
   Fold& f_;
   Arena& arena_;
 };
@@ -265,23 +280,19 @@ void Rebuild::fold_children(Pat& p) {
   }
 }
 
-Stmt Rebuild::of(const Stmt& node) {
-  Stmt out = node;
-  if (node.kind == StmtKind::Local) {
-    Local* local = arena_.make<Local>(*node.local);
-    local->pat = pat(local->pat);
-    local->init = expr(local->init);
-    local->diverge = block(local->diverge);
-    out.local = local;
-  } else if (node.kind == StmtKind::Expr) {
-    out.expr = expr(node.expr);
+Stmt* Rebuild::of(const Stmt& s) {
+  switch (s.kind) {
+#define TETHER_FOLD_STMT(kind, node_type) \
+  case StmtKind::kind: return node(static_cast<const node_type&>(s));
+    TETHER_STMT_KINDS(TETHER_FOLD_STMT)
+#undef TETHER_FOLD_STMT
   }
-  return out;
+  return nullptr;
 }
 
 Block* Rebuild::of(const Block& node) {
   Block* out = arena_.make<Block>(node);
-  out->stmts = list(node.stmts, [&](const Stmt& stmt) { return f_.fold_stmt(stmt); });
+  out->stmts = list(node.stmts, [&](const Stmt* stmt) { return f_.fold_stmt(*stmt); });
   return out;
 }
 
@@ -336,7 +347,7 @@ Pat* Fold::fold_pat(const Pat& node) {
   return copy;
 }
 
-Stmt Fold::fold_stmt(const Stmt& node) { return Rebuild(*this, arena()).of(node); }
+Stmt* Fold::fold_stmt(const Stmt& node) { return Rebuild(*this, arena()).of(node); }
 Block* Fold::fold_block(const Block& node) { return Rebuild(*this, arena()).of(node); }
 
 Label Fold::fold_label(Label node) {

@@ -754,43 +754,43 @@ class Grammar {
     return operand ? assign(true, operand) : nullptr;
   }
 
-  bool stmt(Stmt& out) {
-    if (p_.eat_punct(";", out.semi)) {
-      out.kind = StmtKind::Empty;
-      return true;
+  Stmt* stmt() {
+    if (p_.peek_punct(";")) {
+      auto* empty = make_node<StmtEmpty>(p_.arena());
+      p_.eat_punct(";", empty->semi);
+      return empty;
     }
     const uint32_t start = p_.position();
     List<Attribute> attrs;
-    if (!p_.outer_attributes(attrs)) return false;
-    if (p_.peek_keyword("let")) return local(attrs, out);
-    if (item_start()) return item(start, out);
+    if (!p_.outer_attributes(attrs)) return nullptr;
+    if (p_.peek_keyword("let")) return local(attrs);
+    if (item_start()) return item(start);
     bool block_like = false;
-    out.kind = StmtKind::Expr;
-    if (!(out.expr = statement_expr(attrs, block_like))) return false;
-    if (p_.eat_punct(";", out.semi) || block_like || p_.at_end()) return true;
-    return p_.fail_expected("`;`");
+    auto* out = make_node<StmtExpr>(p_.arena());
+    if (!(out->expr = statement_expr(attrs, block_like))) return nullptr;
+    if (p_.eat_punct(";", out->semi) || block_like || p_.at_end()) return out;
+    p_.fail_expected("`;`");
+    return nullptr;
   }
 
-  bool local(List<Attribute> attrs, Stmt& out) {
-    auto* l = p_.arena().make<Local>();
-    out.kind = StmtKind::Local;
-    out.local = l;
+  Stmt* local(List<Attribute> attrs) {
+    auto* l = make_node<Local>(p_.arena());
     l->attrs = attrs;
     l->let_kw = p_.take_ident();
-    if (!(l->pat = p_.pat_no_top_alt())) return false;
+    if (!(l->pat = p_.pat_no_top_alt())) return nullptr;
     if (peek_single_colon()) {
       auto* typed = make<PatType>();
       typed->pat = l->pat;
       p_.eat_punct(":", typed->colon);
-      if (!(typed->type = p_.type())) return false;
+      if (!(typed->type = p_.type())) return nullptr;
       l->pat = typed;
     }
     if (peek_single_eq()) {
       p_.eat_punct("=", l->eq);
-      if (!(l->init = expr(true))) return false;
-      if (p_.eat_keyword("else", l->else_kw) && !(l->diverge = p_.block())) return false;
+      if (!(l->init = expr(true))) return nullptr;
+      if (p_.eat_keyword("else", l->else_kw) && !(l->diverge = p_.block())) return nullptr;
     }
-    return p_.expect_punct(";", l->semi);
+    return p_.expect_punct(";", l->semi) ? l : nullptr;
   }
 
   bool item_start() const {
@@ -832,7 +832,7 @@ class Grammar {
 
   // A nested item, kept as tokens through its body `{..}` or its `;`. A
   // brace group inside generic brackets (`impl X<{ N }>`) is not the body.
-  bool item(uint32_t start, Stmt& out) {
+  Stmt* item(uint32_t start) {
     const bool to_semicolon = semicolon_item();
     int angle = 0;
     bool after_joint_minus = false;
@@ -844,12 +844,13 @@ class Grammar {
       after_joint_minus = t->is_punct('-') && t->spacing == Spacing::Joint;
       p_.take_tree();
       if (body) {
-        out.kind = StmtKind::Item;
-        out.item = p_.slice_from(start);
-        return true;
+        auto* out = make_node<StmtItem>(p_.arena());
+        out->tokens = p_.slice_from(start);
+        return out;
       }
     }
-    return p_.fail_expected(to_semicolon ? "`;`" : "`{` or `;`");
+    p_.fail_expected(to_semicolon ? "`;`" : "`{` or `;`");
+    return nullptr;
   }
 
   // ---------------------------------------------------------- patterns --
@@ -1125,12 +1126,12 @@ class Grammar {
 
   Block* block() {
     auto* b = p_.arena().make<Block>();
-    std::vector<Stmt> stmts;
+    std::vector<Stmt*> stmts;
     bool ok = p_.in_group(Delimiter::Brace, b->brace, [&] {
       if (!p_.inner_attributes(b->attrs)) return false;
       while (!p_.at_end()) {
-        Stmt s;
-        if (!stmt(s)) return false;
+        Stmt* s = stmt();
+        if (!s) return false;
         stmts.push_back(s);
       }
       return true;
@@ -1233,7 +1234,7 @@ Expr* Parser::expr() { return Grammar(*this).expr(true); }
 Expr* Parser::expr_no_struct() { return Grammar(*this).expr(false); }
 Expr* Parser::const_arg() { return Grammar(*this).const_arg(); }
 Block* Parser::block() { return Grammar(*this).block(); }
-bool Parser::stmt(Stmt& out) { return Grammar(*this).stmt(out); }
+Stmt* Parser::stmt() { return Grammar(*this).stmt(); }
 Pat* Parser::pat() { return Grammar(*this).pat(); }
 Pat* Parser::pat_no_top_alt() { return Grammar(*this).pat_no_top_alt(); }
 Label Parser::label() { return Grammar(*this).label(); }

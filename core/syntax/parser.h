@@ -158,7 +158,7 @@ class Parser {
   Expr* expr_no_struct();          // where `{` ends the expression (if / while / match heads)
   Expr* const_arg();               // a const generic argument: literal, block, or `-lit`
   Block* block();
-  bool stmt(Stmt& out);
+  Stmt* stmt();
   Pat* pat();                      // a pattern, or-patterns included
   Pat* pat_no_top_alt();
   Label label();                   // `'a:` before a loop or block; absent if none

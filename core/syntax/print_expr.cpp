@@ -418,30 +418,32 @@ void print(const Pat& node, TokenStream& out) {
   }
 }
 
+static void print_node(const Local& node, TokenStream& out) {
+  print_all(node.attrs, out);
+  print(node.let_kw, out);
+  print(node.pat, out);
+  print(node.eq, out);
+  print(node.init, out);
+  print(node.else_kw, out);
+  print(node.diverge, out);
+  print(node.semi, out);
+}
+
+static void print_node(const StmtItem& node, TokenStream& out) { out.append(node.tokens); }
+
+static void print_node(const StmtExpr& node, TokenStream& out) {
+  print(node.expr, out);
+  print(node.semi, out);
+}
+
+static void print_node(const StmtEmpty& node, TokenStream& out) { print(node.semi, out); }
+
 void print(const Stmt& node, TokenStream& out) {
   switch (node.kind) {
-    case StmtKind::Local: {
-      const Local& l = *node.local;
-      print_all(l.attrs, out);
-      print(l.let_kw, out);
-      print(l.pat, out);
-      print(l.eq, out);
-      print(l.init, out);
-      print(l.else_kw, out);
-      print(l.diverge, out);
-      print(l.semi, out);
-      return;
-    }
-    case StmtKind::Item:
-      out.append(node.item);
-      return;
-    case StmtKind::Expr:
-      print(node.expr, out);
-      print(node.semi, out);
-      return;
-    case StmtKind::Empty:
-      print(node.semi, out);
-      return;
+#define TETHER_PRINT_STMT(kind, node_type) \
+  case StmtKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_STMT_KINDS(TETHER_PRINT_STMT)
+#undef TETHER_PRINT_STMT
   }
 }
 

@@ -50,6 +50,7 @@ class Children {
   // The children of the node; of a chain link, those after its left operand.
   void of(const Expr& node);
   void of(const Pat& node);
+  void of(const Stmt& node);
 
  private:
   // Chain links.
@@ -181,6 +182,15 @@ class Children {
   }
   void node(const PatWild&) {}
 
+  void node(const Local& s) {
+    pat(s.pat);
+    expr(s.init);
+    block(s.diverge);
+  }
+  void node(const StmtItem&) {}
+  void node(const StmtExpr& s) { expr(s.expr); }
+  void node(const StmtEmpty&) {}
+
   Visit& v_;
 };
 
@@ -209,6 +219,15 @@ void Children::of(const Pat& p) {
   case PatKind::kind: return node(static_cast<const node_type&>(p));
     TETHER_PAT_KINDS(TETHER_VISIT_PAT)
 #undef TETHER_VISIT_PAT
+  }
+}
+
+void Children::of(const Stmt& s) {
+  switch (s.kind) {
+#define TETHER_VISIT_STMT(kind, node_type) \
+  case StmtKind::kind: return node(static_cast<const node_type&>(s));
+    TETHER_STMT_KINDS(TETHER_VISIT_STMT)
+#undef TETHER_VISIT_STMT
   }
 }
 
@@ -249,25 +268,10 @@ void Visit::visit_chain(const Expr& outermost) {
 
 void Visit::visit_pat(const Pat& node) { Children(*this).of(node); }
 
-void Visit::visit_stmt(const Stmt& node) {
-  Children c(*this);
-  switch (node.kind) {
-    case StmtKind::Local:
-      c.pat(node.local->pat);
-      c.expr(node.local->init);
-      c.block(node.local->diverge);
-      return;
-    case StmtKind::Expr:
-      c.expr(node.expr);
-      return;
-    case StmtKind::Item:
-    case StmtKind::Empty:
-      return;
-  }
-}
+void Visit::visit_stmt(const Stmt& node) { Children(*this).of(node); }
 
 void Visit::visit_block(const Block& node) {
-  for (const Stmt& stmt : node.stmts) visit_stmt(stmt);
+  for (const Stmt* stmt : node.stmts) visit_stmt(*stmt);
 }
 
 void Visit::visit_label(const Label& node) { visit_lifetime(node.name); }
