@@ -80,6 +80,7 @@ struct Punctuated {
 
 struct Type;
 struct Expr;
+struct AngleBracketedArgs;
 struct Pat;
 struct Path;
 struct Block;
@@ -107,30 +108,33 @@ struct Attribute {
 
 // ---------------------------------------------------------------- paths --
 
-struct AngleBracketedArgs;
+// The kinds of a path segment's arguments, each with its node:
+// `<...>` and `(A, B) -> C`.
+#define TETHER_PATH_ARGS_KINDS(X)      \
+  X(AngleBracketed, AngleBracketedArgs) \
+  X(Parenthesized, ParenthesizedArgs)
 
-enum class PathArgsKind : uint8_t { None, AngleBracketed, Parenthesized };
+enum class PathArgsKind : uint8_t { TETHER_PATH_ARGS_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct PathArgs {
+  PathArgsKind kind{};
+};
 
 struct ReturnType {
   Punct arrow;
   Type* type = nullptr;  // nullptr: no `-> T`
 };
 
-struct ParenthesizedArgs {
+struct ParenthesizedArgs : PathArgs {
+  static constexpr PathArgsKind kKind = PathArgsKind::Parenthesized;
   Delim paren;
   Punctuated<Type*> inputs;
   ReturnType output;
 };
 
-struct PathArgs {
-  PathArgsKind kind = PathArgsKind::None;
-  AngleBracketedArgs* angle = nullptr;
-  ParenthesizedArgs* paren = nullptr;
-};
-
 struct PathSegment {
   Ident ident;
-  PathArgs args;
+  PathArgs* args = nullptr;  // nullptr: none
 };
 
 // `a::b<T>::c`; separators are "::".
@@ -197,7 +201,8 @@ struct Constraint : GenericArg {
 
 // `<...>`, or `::<...>` in expressions; a `>>` or `>=` that closes the list is
 // split, so `gt` may be the first half of such a token.
-struct AngleBracketedArgs {
+struct AngleBracketedArgs : PathArgs {
+  static constexpr PathArgsKind kKind = PathArgsKind::AngleBracketed;
   Punct colon_colon;
   Punct lt;
   Punctuated<GenericArg*> args;

@@ -48,6 +48,16 @@ class Rebuild {
     return nullptr;
   }
 
+  PathArgs* of(const PathArgs& a) {
+    switch (a.kind) {
+#define TETHER_FOLD_PATH_ARGS(kind, node_type) \
+  case PathArgsKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_PATH_ARGS_KINDS(TETHER_FOLD_PATH_ARGS)
+#undef TETHER_FOLD_PATH_ARGS
+    }
+    return nullptr;
+  }
+
   GenericArg* of(const GenericArg& a) {
     switch (a.kind) {
 #define TETHER_FOLD_ARG(kind, node_type) \
@@ -155,6 +165,14 @@ class Rebuild {
   Type* node(const TypeGroup& t) {
     auto* out = copy(t);
     out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+
+  PathArgs* node(const AngleBracketedArgs& a) { return f_.fold_angle_bracketed_args(a); }
+  PathArgs* node(const ParenthesizedArgs& a) {
+    auto* out = copy(a);
+    out->inputs = map(arena_, a.inputs, [&](const Type* t) { return f_.fold_type(*t); });
+    out->output.type = type(a.output.type);
     return out;
   }
 
@@ -306,21 +324,11 @@ Path Fold::fold_path(const Path& node) {
 PathSegment Fold::fold_path_segment(const PathSegment& node) {
   PathSegment out;
   out.ident = fold_ident(node.ident);
-  out.args = fold_path_args(node.args);
+  out.args = node.args ? fold_path_args(*node.args) : nullptr;
   return out;
 }
 
-PathArgs Fold::fold_path_args(const PathArgs& node) {
-  PathArgs out;
-  out.kind = node.kind;
-  if (node.angle) out.angle = fold_angle_bracketed_args(*node.angle);
-  if (node.paren) {
-    out.paren = arena().make<ParenthesizedArgs>(*node.paren);
-    out.paren->inputs = map(arena(), node.paren->inputs, [&](const Type* t) { return fold_type(*t); });
-    out.paren->output.type = fold_opt(node.paren->output.type);
-  }
-  return out;
-}
+PathArgs* Fold::fold_path_args(const PathArgs& node) { return Rebuild(*this, arena()).of(node); }
 
 GenericArg* Fold::fold_generic_arg(const GenericArg& node) { return Rebuild(*this, arena()).of(node); }
 

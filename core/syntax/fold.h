@@ -30,7 +30,7 @@ class Fold {
   virtual QSelf* fold_qself(const QSelf& node);
   virtual Path fold_path(const Path& node);
   virtual PathSegment fold_path_segment(const PathSegment& node);
-  virtual PathArgs fold_path_args(const PathArgs& node);
+  virtual PathArgs* fold_path_args(const PathArgs& node);
   virtual GenericArg* fold_generic_arg(const GenericArg& node);
   virtual AngleBracketedArgs* fold_angle_bracketed_args(const AngleBracketedArgs& node);
   virtual TypeParamBound* fold_bound(const TypeParamBound& node);

@@ -233,7 +233,7 @@ Type* path_type(Parser& p, bool allow_plus) {
 
 bool path_has_args(const Path& path) {
   for (const auto& pair : path.segments.pairs)
-    if (pair.value.args.kind != PathArgsKind::None) return true;
+    if (pair.value.args) return true;
   return false;
 }
 
@@ -295,7 +295,7 @@ GenericArg* as_const_arg(Parser& p, Expr* expr) {
 }
 
 // The value of `Item = value`, the cursor after `=`: a type or a const argument.
-GenericArg* assoc_value(Parser& p, const PathSegment& name, Punct eq) {
+GenericArg* assoc_value(Parser& p, Ident name, AngleBracketedArgs* generics, Punct eq) {
   Type* type = nullptr;
   Expr* expr = nullptr;
   if (p.peek_invisible()) {
@@ -307,16 +307,16 @@ GenericArg* assoc_value(Parser& p, const PathSegment& name, Punct eq) {
   }
   if (type) {
     auto* arg = make_node<AssocType>(p.arena());
-    arg->ident = name.ident;
-    arg->generics = name.args.angle;
+    arg->ident = name;
+    arg->generics = generics;
     arg->eq = eq;
     arg->type = type;
     return arg;
   }
   if (!expr) return nullptr;
   auto* arg = make_node<AssocConst>(p.arena());
-  arg->ident = name.ident;
-  arg->generics = name.args.angle;
+  arg->ident = name;
+  arg->generics = generics;
   arg->eq = eq;
   arg->expr = expr;
   return arg;
@@ -327,20 +327,21 @@ GenericArg* assoc_value(Parser& p, const PathSegment& name, Punct eq) {
 GenericArg* ident_generic_arg(Parser& p) {
   PathSegment first;
   first.ident = p.take_ident();
+  AngleBracketedArgs* generics = nullptr;
   if (p.peek_punct("<")) {
-    first.args.kind = PathArgsKind::AngleBracketed;
-    first.args.angle = p.angle_bracketed_args(false);
-    if (!first.args.angle) return nullptr;
+    generics = p.angle_bracketed_args(false);
+    if (!generics) return nullptr;
+    first.args = generics;
   }
   if (peek_eq(p)) {
     Punct eq;
     p.eat_punct("=", eq);
-    return assoc_value(p, first, eq);
+    return assoc_value(p, first.ident, generics, eq);
   }
   if (peek_colon(p)) {
     auto* arg = make_node<Constraint>(p.arena());
     arg->ident = first.ident;
-    arg->generics = first.args.angle;
+    arg->generics = generics;
     p.eat_punct(":", arg->colon);
     return p.bounds(arg->bounds, false) ? arg : nullptr;
   }
@@ -352,8 +353,8 @@ GenericArg* ident_generic_arg(Parser& p) {
   return as_type_arg(p, type_after_path(p, path, true));
 }
 
-bool parenthesized_args(Parser& p, PathArgs& out) {
-  auto* args = p.arena().make<ParenthesizedArgs>();
+bool parenthesized_args(Parser& p, PathArgs*& out) {
+  auto* args = make_node<ParenthesizedArgs>(p.arena());
   TypePairs inputs;
   const bool ok = p.in_group(Delimiter::Parenthesis, args->paren, [&] {
     while (!p.at_end()) {
@@ -368,8 +369,7 @@ bool parenthesized_args(Parser& p, PathArgs& out) {
   if (!ok) return false;
   args->inputs.pairs = p.finish(inputs);
   if (!p.return_type(args->output)) return false;
-  out.kind = PathArgsKind::Parenthesized;
-  out.paren = args;
+  out = args;
   return true;
 }
 
@@ -510,15 +510,14 @@ bool Parser::qself(QSelf*& out) {
   return expect_punct(">", out->gt);
 }
 
-bool Parser::path_args(PathArgs& out, PathStyle style) {
+bool Parser::path_args(PathArgs*& out, PathStyle style) {
   const bool turbofish = peek_punct("::") && peek_punct("<", 2);
   if (style == PathStyle::Mod) return true;
   // `<=` after a type is a comparison (`x as u8 <= y`), never generic arguments.
   const bool generic_list = style == PathStyle::Type && peek_punct("<") && !peek_punct("<=");
   if (turbofish || generic_list) {
-    out.kind = PathArgsKind::AngleBracketed;
-    out.angle = angle_bracketed_args(turbofish);
-    return out.angle != nullptr;
+    out = angle_bracketed_args(turbofish);
+    return out != nullptr;
   }
   if (style == PathStyle::Type && peek_group(Delimiter::Parenthesis)) return parenthesized_args(*this, out);
   return true;
@@ -527,7 +526,7 @@ bool Parser::path_args(PathArgs& out, PathStyle style) {
 AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   Nest nest(*this);
   if (!nest.ok()) return nullptr;
-  auto* out = arena().make<AngleBracketedArgs>();
+  auto* out = make_node<AngleBracketedArgs>(arena());
   if (turbofish && !expect_punct("::", out->colon_colon)) return nullptr;
   if (!expect_punct("<", out->lt)) return nullptr;
   std::vector<Punctuated<GenericArg*>::Pair> args;

@@ -147,7 +147,7 @@ class Parser {
   bool path(Path& out, PathStyle style);
   Path* path_node(PathStyle style);
   bool qself(QSelf*& out);         // `<T as Trait>` (cursor at `<`)
-  bool path_args(PathArgs& out, PathStyle style);
+  bool path_args(PathArgs*& out, PathStyle style);
   AngleBracketedArgs* angle_bracketed_args(bool turbofish);
   GenericArg* generic_arg();
   bool return_type(ReturnType& out);

@@ -41,20 +41,27 @@ void print_or(const Punct& node, std::string_view op, TokenStream& out) {
 
 // ------------------------------------------------------------------ paths --
 
+static void print_node(const AngleBracketedArgs& node, TokenStream& out) { print(node, out); }
+
+static void print_node(const ParenthesizedArgs& node, TokenStream& out) {
+  const uint32_t group = open_delim(node.paren, Delimiter::Parenthesis, out);
+  print_punctuated(node.inputs, out);
+  close_delim(group, out);
+  print(node.output, out);
+}
+
+static void print(const PathArgs& node, TokenStream& out) {
+  switch (node.kind) {
+#define TETHER_PRINT_PATH_ARGS(kind, node_type) \
+  case PathArgsKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_PATH_ARGS_KINDS(TETHER_PRINT_PATH_ARGS)
+#undef TETHER_PRINT_PATH_ARGS
+  }
+}
+
 static void print(const PathSegment& node, TokenStream& out) {
   print(node.ident, out);
-  switch (node.args.kind) {
-    case PathArgsKind::None: break;
-    case PathArgsKind::AngleBracketed: print(node.args.angle, out); break;
-    case PathArgsKind::Parenthesized: {
-      const ParenthesizedArgs& args = *node.args.paren;
-      const uint32_t group = open_delim(args.paren, Delimiter::Parenthesis, out);
-      print_punctuated(args.inputs, out);
-      close_delim(group, out);
-      print(args.output, out);
-      break;
-    }
-  }
+  print(node.args, out);
 }
 
 void print(const Path& node, TokenStream& out) {

@@ -24,6 +24,15 @@ class Children {
     }
   }
 
+  void of(const PathArgs& a) {
+    switch (a.kind) {
+#define TETHER_VISIT_PATH_ARGS(kind, node_type) \
+  case PathArgsKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_PATH_ARGS_KINDS(TETHER_VISIT_PATH_ARGS)
+#undef TETHER_VISIT_PATH_ARGS
+    }
+  }
+
   void of(const GenericArg& a) {
     switch (a.kind) {
 #define TETHER_VISIT_ARG(kind, node_type) \
@@ -89,6 +98,12 @@ class Children {
   void node(const TypeImplTrait& t) { bounds(t.bounds); }
   void node(const TypeMacro& t) { v_.visit_macro(t.mac); }
   void node(const TypeGroup& t) { v_.visit_type(*t.elem); }
+
+  void node(const AngleBracketedArgs& a) { v_.visit_angle_bracketed_args(a); }
+  void node(const ParenthesizedArgs& a) {
+    each(a.inputs, [&](const Type* t) { v_.visit_type(*t); });
+    if (a.output.type) v_.visit_type(*a.output.type);
+  }
 
   void node(const LifetimeArg& a) { v_.visit_lifetime(a.lifetime); }
   void node(const TypeArg& a) { v_.visit_type(*a.type); }
@@ -177,19 +192,10 @@ void Visit::visit_path(const Path& node) {
 
 void Visit::visit_path_segment(const PathSegment& node) {
   visit_ident(node.ident);
-  visit_path_args(node.args);
+  if (node.args) visit_path_args(*node.args);
 }
 
-void Visit::visit_path_args(const PathArgs& node) {
-  switch (node.kind) {
-    case PathArgsKind::None: break;
-    case PathArgsKind::AngleBracketed: visit_angle_bracketed_args(*node.angle); break;
-    case PathArgsKind::Parenthesized:
-      each(node.paren->inputs, [&](const Type* t) { visit_type(*t); });
-      if (node.paren->output.type) visit_type(*node.paren->output.type);
-      break;
-  }
-}
+void Visit::visit_path_args(const PathArgs& node) { Children(*this).of(node); }
 
 void Visit::visit_generic_arg(const GenericArg& node) { Children(*this).of(node); }
 
