@@ -321,17 +321,12 @@ class Grammar {
 
   // Comma-separated expressions up to the end of the group.
   bool expr_list(Punctuated<Expr*>& out, Expr* first = nullptr) {
-    Pairs<Expr*> items;
-    while (first || !p_.at_end()) {
-      typename Punctuated<Expr*>::Pair pair;
-      pair.value = first ? first : expr(true);
+    const bool ok = p_.separated(out, ",", [&] { return !first && p_.at_end(); }, [&](Expr*& value) {
+      value = first ? first : expr(true);
       first = nullptr;
-      if (!pair.value) return false;
-      if (!p_.at_end() && !p_.expect_punct(",", pair.sep)) return false;
-      items.push_back(pair);
-    }
-    out.pairs = p_.finish(items);
-    return true;
+      return value != nullptr;
+    });
+    return ok && p_.expect_comma_or_end();
   }
 
   // ------------------------------------------------------------- atoms --
@@ -639,21 +634,14 @@ class Grammar {
   }
 
   bool closure_params(Punctuated<ClosureParam>& out) {
-    Pairs<ClosureParam> items;
-    while (!p_.peek_punct("|")) {
-      typename Punctuated<ClosureParam>::Pair pair;
-      ClosureParam& param = pair.value;
+    const bool ok = p_.separated(out, ",", [&] { return p_.peek_punct("|"); }, [&](ClosureParam& param) {
       if (!p_.outer_attributes(param.attrs)) return false;
       if (!(param.pat = p_.pat_no_top_alt())) return false;
-      if (peek_single_colon()) {
-        p_.eat_punct(":", param.colon);
-        if (!(param.type = p_.type())) return false;
-      }
-      if (!p_.peek_punct("|") && !p_.eat_punct(",", pair.sep)) return p_.fail_expected("`,` or `|`");
-      items.push_back(pair);
-    }
-    out.pairs = p_.finish(items);
-    return true;
+      if (!peek_single_colon()) return true;
+      p_.eat_punct(":", param.colon);
+      return (param.type = p_.type()) != nullptr;
+    });
+    return ok && (p_.peek_punct("|") || p_.fail_expected("`,` or `|`"));
   }
 
   // A path, a macro call `path!(..)` or a struct literal `path { .. }`.
@@ -1018,18 +1006,9 @@ class Grammar {
   }
 
   bool pat_list(Delimiter delimiter, Delim& delim, Punctuated<Pat*>& out) {
-    Pairs<Pat*> items;
-    bool ok = p_.in_group(delimiter, delim, [&] {
-      while (!p_.at_end()) {
-        typename Punctuated<Pat*>::Pair pair;
-        if (!(pair.value = pat())) return false;
-        if (!p_.at_end() && !p_.expect_punct(",", pair.sep)) return false;
-        items.push_back(pair);
-      }
-      return true;
+    return p_.in_group(delimiter, delim, [&] {
+      return p_.comma_list(out, [&](Pat*& value) { return (value = pat()) != nullptr; });
     });
-    out.pairs = p_.finish(items);
-    return ok;
   }
 
   Pat* group_pat(Delimiter delimiter) {

@@ -7,22 +7,12 @@ using namespace parse_detail;
 
 namespace {
 
-using ParamPairs = std::vector<Punctuated<GenericParam*>::Pair>;
-
 // `<` params `>`, the cursor at `<`; shared by generics and binders.
 bool param_list(Parser& p, Punct& lt, Punctuated<GenericParam*>& out, Punct& gt) {
   if (!p.expect_punct("<", lt)) return false;
-  ParamPairs params;
-  while (!p.peek_punct(">")) {
-    Punctuated<GenericParam*>::Pair pair;
-    pair.value = p.generic_param();
-    if (!pair.value) return false;
-    const bool more = p.eat_punct(",", pair.sep);
-    params.push_back(pair);
-    if (!more) break;
-  }
-  out.pairs = p.finish(params);
-  return p.expect_punct(">", gt);
+  const bool ok = p.separated(out, ",", [&] { return p.peek_punct(">"); },
+                              [&](GenericParam*& value) { return (value = p.generic_param()) != nullptr; });
+  return ok && p.expect_punct(">", gt);
 }
 
 LifetimeParam* lifetime_param(Parser& p, List<Attribute> attrs) {
@@ -65,23 +55,13 @@ PreciseCapture* precise_capture(Parser& p) {
   auto* capture = make_node<PreciseCapture>(p.arena());
   p.eat_keyword("use", capture->use_kw);
   if (!p.expect_punct("<", capture->lt)) return nullptr;
-  std::vector<Punctuated<CapturedParam>::Pair> params;
-  while (!p.peek_punct(">")) {
-    Punctuated<CapturedParam>::Pair pair;
-    if (p.peek_lifetime()) {
-      p.expect_lifetime(pair.value.lifetime);
-    } else if (peek_name(p) || p.peek_keyword("Self")) {
-      pair.value.ident = p.take_ident();
-    } else {
-      p.fail_expected("lifetime or type parameter");
-      return nullptr;
-    }
-    const bool more = p.eat_punct(",", pair.sep);
-    params.push_back(pair);
-    if (!more) break;
-  }
-  capture->params.pairs = p.finish(params);
-  return p.expect_punct(">", capture->gt) ? capture : nullptr;
+  const bool ok = p.separated(capture->params, ",", [&] { return p.peek_punct(">"); }, [&](CapturedParam& param) {
+    if (p.peek_lifetime()) return p.expect_lifetime(param.lifetime);
+    if (!peek_name(p) && !p.peek_keyword("Self")) return p.fail_expected("lifetime or type parameter");
+    param.ident = p.take_ident();
+    return true;
+  });
+  return ok && p.expect_punct(">", capture->gt) ? capture : nullptr;
 }
 
 // A bound without its own parentheses.
@@ -159,16 +139,10 @@ bool Parser::where_clause(WhereClause*& out) {
   if (!peek_keyword("where")) return true;
   auto* clause = arena().make<WhereClause>();
   eat_keyword("where", clause->where_kw);
-  std::vector<Punctuated<WherePredicate*>::Pair> predicates;
-  while (!at_end() && !peek_group(Delimiter::Brace) && !peek_punct(";")) {
-    Punctuated<WherePredicate*>::Pair pair;
-    pair.value = where_predicate();
-    if (!pair.value) return false;
-    const bool more = eat_punct(",", pair.sep);
-    predicates.push_back(pair);
-    if (!more) break;
-  }
-  clause->predicates.pairs = finish(predicates);
+  const bool ok = separated(clause->predicates, ",",
+                            [&] { return at_end() || peek_group(Delimiter::Brace) || peek_punct(";"); },
+                            [&](WherePredicate*& value) { return (value = where_predicate()) != nullptr; });
+  if (!ok) return false;
   out = clause;
   return true;
 }
@@ -219,16 +193,8 @@ TypeParamBound* Parser::bound(bool allow_precise_capture) {
 }
 
 bool Parser::lifetime_bounds(Punctuated<Lifetime>& out) {
-  std::vector<Punctuated<Lifetime>::Pair> bounds;
-  while (peek_lifetime()) {
-    Punctuated<Lifetime>::Pair pair;
-    expect_lifetime(pair.value);
-    const bool more = eat_punct("+", pair.sep);
-    bounds.push_back(pair);
-    if (!more) break;
-  }
-  out.pairs = finish(bounds);
-  return true;
+  return separated(out, "+", [&] { return !peek_lifetime(); },
+                   [&](Lifetime& value) { return expect_lifetime(value); });
 }
 
 }  // namespace tether

@@ -8,40 +8,23 @@ using namespace parse_detail;
 namespace {
 
 using SegmentPairs = std::vector<Punctuated<PathSegment>::Pair>;
-using TypePairs = std::vector<Punctuated<Type*>::Pair>;
 
 // `(`: the unit type, a tuple, a parenthesised type, or `(Trait) + Bound`.
 Type* paren_or_tuple(Parser& p, bool allow_plus) {
   Delim paren;
-  TypePairs elems;
-  bool tuple = false;
+  Punctuated<Type*> elems;
   const bool ok = p.in_group(Delimiter::Parenthesis, paren, [&] {
-    if (p.at_end()) {
-      tuple = true;
-      return true;
-    }
-    while (!p.at_end()) {
-      Punctuated<Type*>::Pair pair;
-      pair.value = type_inner(p, true);
-      if (!pair.value) return false;
-      if (elems.empty() && p.at_end()) {
-        elems.push_back(pair);
-        return true;
-      }
-      tuple = true;
-      if (!p.at_end() && !p.expect_punct(",", pair.sep)) return false;
-      elems.push_back(pair);
-    }
-    return true;
+    return p.comma_list(elems, [&](Type*& value) { return (value = type_inner(p, true)) != nullptr; });
   });
   if (!ok) return nullptr;
-  if (tuple) {
+  // One type without a `,` after it is a parenthesised type.
+  if (elems.size() != 1 || elems.pairs[0].sep.present()) {
     auto* t = make_node<TypeTuple>(p.arena());
     t->paren = paren;
-    t->elems.pairs = p.finish(elems);
+    t->elems = elems;
     return t;
   }
-  Type* elem = elems[0].value;
+  Type* elem = elems[0];
   if (allow_plus && p.peek_punct("+")) {
     TraitBound* trait = nullptr;
     if (auto* path = node_as<TypePath>(elem); path && !path->qself) {
@@ -355,19 +338,10 @@ GenericArg* ident_generic_arg(Parser& p) {
 
 bool parenthesized_args(Parser& p, PathArgs*& out) {
   auto* args = make_node<ParenthesizedArgs>(p.arena());
-  TypePairs inputs;
   const bool ok = p.in_group(Delimiter::Parenthesis, args->paren, [&] {
-    while (!p.at_end()) {
-      Punctuated<Type*>::Pair pair;
-      pair.value = type_inner(p, true);
-      if (!pair.value) return false;
-      if (!p.at_end() && !p.expect_punct(",", pair.sep)) return false;
-      inputs.push_back(pair);
-    }
-    return true;
+    return p.comma_list(args->inputs, [&](Type*& value) { return (value = type_inner(p, true)) != nullptr; });
   });
   if (!ok) return false;
-  args->inputs.pairs = p.finish(inputs);
   if (!p.return_type(args->output)) return false;
   out = args;
   return true;
@@ -529,17 +503,9 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   auto* out = make_node<AngleBracketedArgs>(arena());
   if (turbofish && !expect_punct("::", out->colon_colon)) return nullptr;
   if (!expect_punct("<", out->lt)) return nullptr;
-  std::vector<Punctuated<GenericArg*>::Pair> args;
-  while (!peek_punct(">")) {
-    Punctuated<GenericArg*>::Pair pair;
-    pair.value = generic_arg();
-    if (!pair.value) return nullptr;
-    const bool more = eat_punct(",", pair.sep);
-    args.push_back(pair);
-    if (!more) break;
-  }
-  out->args.pairs = finish(args);
-  return expect_punct(">", out->gt) ? out : nullptr;
+  const bool ok = separated(out->args, ",", [&] { return peek_punct(">"); },
+                            [&](GenericArg*& value) { return (value = generic_arg()) != nullptr; });
+  return ok && expect_punct(">", out->gt) ? out : nullptr;
 }
 
 GenericArg* Parser::generic_arg() {
