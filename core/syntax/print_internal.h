@@ -1,8 +1,6 @@
 // Helpers shared by the printer's families (internal to syntax/).
 #pragma once
 
-#include <string_view>
-
 #include "syntax/print.h"
 
 namespace tether {
@@ -24,9 +22,6 @@ template <class T>
 void print_all(List<T> list, TokenStream& out) {
   for (const auto& item : list) print(item, out);
 }
-
-// The token as held, or `op` with call-site spans when the node holds none.
-void print_or(const Punct& node, std::string_view op, TokenStream& out);
 
 // A generic list with its lifetimes first: each set in written order, each
 // element with the separator that followed it; a call-site `,` goes after

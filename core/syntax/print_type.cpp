@@ -32,13 +32,6 @@ void print(const Literal& node, TokenStream& out) {
   out.push(tree);
 }
 
-void print_or(const Punct& node, std::string_view op, TokenStream& out) {
-  if (node.present()) return print(node, out);
-  Punct fallback;
-  fallback.op = op;
-  print(fallback, out);
-}
-
 // ------------------------------------------------------------------ paths --
 
 static void print_node(const AngleBracketedArgs& node, TokenStream& out) { print(node, out); }
@@ -70,16 +63,16 @@ void print(const Path& node, TokenStream& out) {
 }
 
 void print(const QSelf& node, TokenStream& out) {
-  print_or(node.lt, "<", out);
+  print(node.lt, out);
   print(node.self_type, out);
   print(node.as_kw, out);
   print(node.trait_path, out);
-  print_or(node.gt, ">", out);
+  print(node.gt, out);
 }
 
 void print(const ReturnType& node, TokenStream& out) {
   if (!node.type) return;
-  print_or(node.arrow, "->", out);
+  print(node.arrow, out);
   print(*node.type, out);
 }
 
@@ -90,21 +83,21 @@ static void print_node(const ConstArg& node, TokenStream& out) { print(node.expr
 static void print_node(const AssocType& node, TokenStream& out) {
   print(node.ident, out);
   print(node.generics, out);
-  print_or(node.eq, "=", out);
+  print(node.eq, out);
   print(node.type, out);
 }
 
 static void print_node(const AssocConst& node, TokenStream& out) {
   print(node.ident, out);
   print(node.generics, out);
-  print_or(node.eq, "=", out);
+  print(node.eq, out);
   print(node.expr, out);
 }
 
 static void print_node(const Constraint& node, TokenStream& out) {
   print(node.ident, out);
   print(node.generics, out);
-  print_or(node.colon, ":", out);
+  print(node.colon, out);
   print_punctuated(node.bounds, out);
 }
 
@@ -119,14 +112,14 @@ void print(const GenericArg& node, TokenStream& out) {
 
 void print(const AngleBracketedArgs& node, TokenStream& out) {
   print(node.colon_colon, out);
-  print_or(node.lt, "<", out);
+  print(node.lt, out);
   print_lifetimes_first(node.args, [](const GenericArg* arg) { return arg->kind == GenericArgKind::Lifetime; }, out);
-  print_or(node.gt, ">", out);
+  print(node.gt, out);
 }
 
 void print(const Macro& node, TokenStream& out) {
   print(node.path, out);
-  print_or(node.bang, "!", out);
+  print(node.bang, out);
   const uint32_t group = open_delim(node.delim, Delimiter::Parenthesis, out);
   out.append(node.tokens);
   close_delim(group, out);
@@ -145,7 +138,7 @@ static void print(const BareVariadic& node, TokenStream& out) {
   print_all(node.attrs, out);
   print(node.name, out);
   print(node.colon, out);
-  print_or(node.dots, "...", out);
+  print(node.dots, out);
   print(node.comma, out);
 }
 
@@ -161,14 +154,14 @@ static void print_node(const TypePath& node, TokenStream& out) {
 }
 
 static void print_node(const TypeReference& node, TokenStream& out) {
-  print_or(node.ampersand, "&", out);
+  print(node.ampersand, out);
   print(node.lifetime, out);
   print(node.mut_kw, out);
   print(node.elem, out);
 }
 
 static void print_node(const TypePtr& node, TokenStream& out) {
-  print_or(node.star, "*", out);
+  print(node.star, out);
   print(node.const_kw, out);
   print(node.mut_kw, out);
   print(node.elem, out);
@@ -181,7 +174,7 @@ static void print_node(const TypeSlice& node, TokenStream& out) {
 static void print_node(const TypeArray& node, TokenStream& out) {
   const uint32_t group = open_delim(node.bracket, Delimiter::Bracket, out);
   print(node.elem, out);
-  print_or(node.semi, ";", out);
+  print(node.semi, out);
   print(node.len, out);
   close_delim(group, out);
 }
@@ -189,8 +182,6 @@ static void print_node(const TypeArray& node, TokenStream& out) {
 static void print_node(const TypeTuple& node, TokenStream& out) {
   const uint32_t group = open_delim(node.paren, Delimiter::Parenthesis, out);
   print_punctuated(node.elems, out);
-  if (node.elems.size() == 1 && !node.elems.pairs[0].sep.present())
-    out.push(TokenTree::punctuation(',', Spacing::Alone, Span::call_site()));
   close_delim(group, out);
 }
 
@@ -198,12 +189,9 @@ static void print_node(const TypeParen& node, TokenStream& out) {
   print_delimited(node.paren, Delimiter::Parenthesis, node.elem, out);
 }
 
-static void print_node(const TypeNever& node, TokenStream& out) { print_or(node.bang, "!", out); }
+static void print_node(const TypeNever& node, TokenStream& out) { print(node.bang, out); }
 
-static void print_node(const TypeInfer& node, TokenStream& out) {
-  if (node.underscore.present()) print(node.underscore, out);
-  else out.push(TokenTree::ident("_", Span::call_site()));
-}
+static void print_node(const TypeInfer& node, TokenStream& out) { print(node.underscore, out); }
 
 static void print_node(const TypeBareFn& node, TokenStream& out) {
   print(node.binder, out);
