@@ -5,6 +5,15 @@
 // Arena, refer to their children by pointer and are never destroyed one by
 // one. A token field that the source did not have is left empty (`present()`
 // is false); an absent child is nullptr.
+//
+// A family of forms (types, expressions, patterns, statements, bounds,
+// generic parameters and arguments, where predicates, path arguments) is a
+// base struct with a kind tag and one node struct per kind, made by
+// `make_node`. Each family has a kind table, `TETHER_<FAMILY>_KINDS(X)`,
+// that lists every kind with its node struct; the kind enum and the
+// dispatch of the printer, Visit and Fold are generated from it as plain
+// switches that call one function per node struct, so a kind one of them
+// does not handle fails to compile.
 #pragma once
 
 #include <cstdint>
