@@ -11,7 +11,7 @@ void print(const Attribute& node, TokenStream& out) {
     out.append(node.contents);
   } else {
     print(*node.path, out);
-    if (node.args_kind == AttrArgsKind::NameValue) print(node.eq, out);
+    print(node.eq, out);
     const bool delimited = node.args_kind == AttrArgsKind::Delimited;
     const uint32_t args = delimited ? open_delim(node.args_delim, Delimiter::Parenthesis, out) : 0;
     out.append(node.args);
@@ -85,10 +85,8 @@ void print(const TypeParam& node, TokenStream& out) {
     print(node.colon, out);
     print_punctuated(node.bounds, out);
   }
-  if (node.default_type) {
-    print(node.eq, out);
-    print(*node.default_type, out);
-  }
+  print(node.eq, out);
+  print(node.default_type, out);
 }
 
 static void print_node(const TypeParam& node, TokenStream& out) { print(node, out); }
@@ -106,10 +104,8 @@ static void print_node(const ConstParam& node, TokenStream& out) {
   print(node.ident, out);
   print(node.colon, out);
   print(node.type, out);
-  if (node.default_value) {
-    print(node.eq, out);
-    print(*node.default_value, out);
-  }
+  print(node.eq, out);
+  print(node.default_value, out);
 }
 
 void print(const GenericParam& node, TokenStream& out) {
@@ -164,10 +160,8 @@ void print(const Field& node, TokenStream& out) {
   print(node.ident, out);
   print(node.colon, out);
   print(node.type, out);
-  if (node.default_value) {
-    print(node.eq, out);
-    print(*node.default_value, out);
-  }
+  print(node.eq, out);
+  print(node.default_value, out);
 }
 
 void print(const Fields& node, TokenStream& out) {
@@ -183,10 +177,8 @@ void print(const Variant& node, TokenStream& out) {
   print(node.vis, out);
   print(node.ident, out);
   print(node.fields, out);
-  if (node.discriminant) {
-    print(node.eq, out);
-    print(*node.discriminant, out);
-  }
+  print(node.eq, out);
+  print(node.discriminant, out);
 }
 
 void print(const DeriveInput& node, TokenStream& out) {
