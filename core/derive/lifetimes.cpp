@@ -40,8 +40,14 @@ bool stands_alone(const Expr& node) {
     case ExprKind::Field: case ExprKind::Index: case ExprKind::Try: case ExprKind::Await:
       return true;
     case ExprKind::Group: return stands_alone(*static_cast<const ExprGroup&>(node).expr);
-    default: return false;
+    case ExprKind::Assign: case ExprKind::Async: case ExprKind::Binary: case ExprKind::Break:
+    case ExprKind::Cast: case ExprKind::Closure: case ExprKind::Continue: case ExprKind::ForLoop:
+    case ExprKind::If: case ExprKind::Let: case ExprKind::Loop: case ExprKind::Match:
+    case ExprKind::Range: case ExprKind::RawAddr: case ExprKind::Reference: case ExprKind::Return:
+    case ExprKind::TryBlock: case ExprKind::Unary: case ExprKind::While: case ExprKind::Yield:
+      return false;
   }
+  return false;
 }
 
 }  // namespace
@@ -65,19 +71,30 @@ Expr* OutputCopy::fold_expr(const Expr& node) {
   return paren;
 }
 
+namespace {
+
 // A const argument holds a literal, a negative literal, a path or a block,
 // with nothing around it to read otherwise; parentheses would make it no
 // const argument, so its group stays.
-GenericArg OutputCopy::fold_generic_arg(const GenericArg& node) {
-  const auto* group = node.expr ? node_as<ExprGroup>(node.expr) : nullptr;
-  if (!group) return Fold::fold_generic_arg(node);
-  GenericArg contents = node;
+template <class Arg>
+GenericArg* keep_const_group(OutputCopy& fold, const Arg& node, Arena& arena) {
+  const auto* group = node_as<ExprGroup>(node.expr);
+  if (!group) return fold.Fold::fold_generic_arg(node);
+  Arg contents = node;
   contents.expr = group->expr;
-  GenericArg out = Fold::fold_generic_arg(contents);
-  auto* kept = arena().make<ExprGroup>(*group);
-  kept->expr = out.expr;
-  out.expr = kept;
+  auto* out = static_cast<Arg*>(fold.Fold::fold_generic_arg(contents));
+  auto* kept = arena.make<ExprGroup>(*group);
+  kept->expr = out->expr;
+  out->expr = kept;
   return out;
+}
+
+}  // namespace
+
+GenericArg* OutputCopy::fold_generic_arg(const GenericArg& node) {
+  if (const auto* arg = node_as<ConstArg>(&node)) return keep_const_group(*this, *arg, arena());
+  if (const auto* arg = node_as<AssocConst>(&node)) return keep_const_group(*this, *arg, arena());
+  return Fold::fold_generic_arg(node);
 }
 
 Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bounds, Arena& arena) {

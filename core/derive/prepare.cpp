@@ -38,8 +38,8 @@ std::vector<std::string_view> non_lifetime_param_names(const Generics& generics)
   std::vector<std::string_view> names;
   for (const auto& pair : generics.params.pairs) {
     const GenericParam& param = *pair.value;
-    if (param.kind == GenericParamKind::Type) names.push_back(param.type->ident.text);
-    if (param.kind == GenericParamKind::Const) names.push_back(param.konst->ident.text);
+    if (const auto* type = node_as<TypeParam>(&param)) names.push_back(type->ident.text);
+    if (const auto* constant = node_as<ConstParam>(&param)) names.push_back(constant->ident.text);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -77,7 +77,7 @@ PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
   params.item_ident = input.ident;
   for (const auto& pair : input.generics.params.pairs) {
     const GenericParam& param = *pair.value;
-    if (param.kind == GenericParamKind::Type) params.decls.push_back(without_default(*param.type, arena));
+    if (const auto* type = node_as<TypeParam>(&param)) params.decls.push_back(without_default(*type, arena));
     if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
   }
   for (const TypeParam& decl : params.decls) params.names.push_back(decl.ident);

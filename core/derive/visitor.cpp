@@ -12,7 +12,7 @@ const Ident* single_identifier(const TypePath& node) {
   const Path& path = node.path;
   if (node.qself || path.leading_colon.present() || path.segments.size() != 1) return nullptr;
   const PathSegment& segment = path.segments[0];
-  return segment.args.kind == PathArgsKind::None ? &segment.ident : nullptr;
+  return segment.args ? nullptr : &segment.ident;
 }
 
 }  // namespace

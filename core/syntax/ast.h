@@ -5,6 +5,15 @@
 // Arena, refer to their children by pointer and are never destroyed one by
 // one. A token field that the source did not have is left empty (`present()`
 // is false); an absent child is nullptr.
+//
+// A family of forms (types, expressions, patterns, statements, bounds,
+// generic parameters and arguments, where predicates, path arguments) is a
+// base struct with a kind tag and one node struct per kind, made by
+// `make_node`. Each family has a kind table, `TETHER_<FAMILY>_KINDS(X)`,
+// that lists every kind with its node struct; the kind enum and the
+// dispatch of the printer, Visit and Fold are generated from it as plain
+// switches that call one function per node struct, so a kind one of them
+// does not handle fails to compile.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +83,13 @@ struct Punctuated {
   T& operator[](uint32_t i) const { return pairs[i].value; }
 };
 
+// The enumerator of one kind in a kind table (the `X` of the tables below,
+// which name each kind and its node struct).
+#define TETHER_KIND_ENUMERATOR(kind, ...) kind,
+
 struct Type;
 struct Expr;
+struct AngleBracketedArgs;
 struct Pat;
 struct Path;
 struct Block;
@@ -103,30 +117,33 @@ struct Attribute {
 
 // ---------------------------------------------------------------- paths --
 
-struct AngleBracketedArgs;
+// The kinds of a path segment's arguments, each with its node:
+// `<...>` and `(A, B) -> C`.
+#define TETHER_PATH_ARGS_KINDS(X)      \
+  X(AngleBracketed, AngleBracketedArgs) \
+  X(Parenthesized, ParenthesizedArgs)
 
-enum class PathArgsKind : uint8_t { None, AngleBracketed, Parenthesized };
+enum class PathArgsKind : uint8_t { TETHER_PATH_ARGS_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct PathArgs {
+  PathArgsKind kind{};
+};
 
 struct ReturnType {
   Punct arrow;
   Type* type = nullptr;  // nullptr: no `-> T`
 };
 
-struct ParenthesizedArgs {
+struct ParenthesizedArgs : PathArgs {
+  static constexpr PathArgsKind kKind = PathArgsKind::Parenthesized;
   Delim paren;
   Punctuated<Type*> inputs;
   ReturnType output;
 };
 
-struct PathArgs {
-  PathArgsKind kind = PathArgsKind::None;
-  AngleBracketedArgs* angle = nullptr;
-  ParenthesizedArgs* paren = nullptr;
-};
-
 struct PathSegment {
   Ident ident;
-  PathArgs args;
+  PathArgs* args = nullptr;  // nullptr: none
 };
 
 // `a::b<T>::c`; separators are "::".
@@ -135,28 +152,69 @@ struct Path {
   Punctuated<PathSegment> segments;
 };
 
-enum class GenericArgKind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
+// The kinds of an argument in `<...>`, each with its node: `'a`, `T`,
+// `{N}` / `3`, `Item = T`, `N = 3`, `Item: Bound`; associated items may
+// carry generics (`Item<'a> = T`).
+#define TETHER_GENERIC_ARG_KINDS(X) \
+  X(Lifetime, LifetimeArg)          \
+  X(Type, TypeArg)                  \
+  X(Const, ConstArg)                \
+  X(AssocType, AssocType)           \
+  X(AssocConst, AssocConst)         \
+  X(Constraint, Constraint)
 
-// One argument in `<...>`: `'a`, `T`, `{N}` / `3`, `Item = T`, `N = 3`,
-// `Item: Bound`; associated items may carry generics (`Item<'a> = T`).
+enum class GenericArgKind : uint8_t { TETHER_GENERIC_ARG_KINDS(TETHER_KIND_ENUMERATOR) };
+
 struct GenericArg {
-  GenericArgKind kind = GenericArgKind::Type;
-  Lifetime lifetime;                       // Lifetime
-  Type* type = nullptr;                    // Type, AssocType
-  Expr* expr = nullptr;                    // Const, AssocConst
-  Ident ident;                             // Assoc*, Constraint
-  AngleBracketedArgs* generics = nullptr;  // Assoc*, Constraint
-  Punct eq;                                // AssocType, AssocConst
-  Punct colon;                             // Constraint
-  Punctuated<TypeParamBound*> bounds;      // Constraint
+  GenericArgKind kind{};
+};
+
+struct LifetimeArg : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Lifetime;
+  Lifetime lifetime;
+};
+
+struct TypeArg : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Type;
+  Type* type = nullptr;
+};
+
+struct ConstArg : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Const;
+  Expr* expr = nullptr;
+};
+
+struct AssocType : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::AssocType;
+  Ident ident;
+  AngleBracketedArgs* generics = nullptr;
+  Punct eq;
+  Type* type = nullptr;
+};
+
+struct AssocConst : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::AssocConst;
+  Ident ident;
+  AngleBracketedArgs* generics = nullptr;
+  Punct eq;
+  Expr* expr = nullptr;
+};
+
+struct Constraint : GenericArg {
+  static constexpr GenericArgKind kKind = GenericArgKind::Constraint;
+  Ident ident;
+  AngleBracketedArgs* generics = nullptr;
+  Punct colon;
+  Punctuated<TypeParamBound*> bounds;
 };
 
 // `<...>`, or `::<...>` in expressions; a `>>` or `>=` that closes the list is
 // split, so `gt` may be the first half of such a token.
-struct AngleBracketedArgs {
-  Punct colon2;
+struct AngleBracketedArgs : PathArgs {
+  static constexpr PathArgsKind kKind = PathArgsKind::AngleBracketed;
+  Punct colon_colon;
   Punct lt;
-  Punctuated<GenericArg> args;
+  Punctuated<GenericArg*> args;
   Punct gt;
 };
 
@@ -180,13 +238,33 @@ struct BoundLifetimes {
   Punct gt;
 };
 
+// The bound kinds, each with its node; the printer, Visit and Fold
+// dispatch over this table.
+#define TETHER_BOUND_KINDS(X)        \
+  X(Trait, TraitBound)               \
+  X(Lifetime, LifetimeBound)         \
+  X(PreciseCapture, PreciseCapture)
+
+enum class BoundKind : uint8_t { TETHER_BOUND_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct TypeParamBound {
+  BoundKind kind{};
+  Delim paren;  // a parenthesised bound `(?Sized)`, `('a)`
+};
+
 // `?Sized`, `~const Trait`, `for<'a> Fn(&'a T)`, `(Trait)`.
-struct TraitBound {
+struct TraitBound : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::Trait;
   Punct modifier;    // "?" or "~"
   Ident const_kw;    // `~const` / `const`
   Ident async_kw;
   BoundLifetimes* binder = nullptr;
   Path* path = nullptr;
+};
+
+struct LifetimeBound : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::Lifetime;
+  Lifetime lifetime;
 };
 
 // `use<'a, T>` in the bounds of an impl-trait type.
@@ -195,33 +273,36 @@ struct CapturedParam {
   Ident ident;        // otherwise a type or const parameter name
 };
 
-struct PreciseCapture {
+struct PreciseCapture : TypeParamBound {
+  static constexpr BoundKind kKind = BoundKind::PreciseCapture;
   Ident use_kw;
   Punct lt;
   Punctuated<CapturedParam> params;
   Punct gt;
 };
 
-enum class BoundKind : uint8_t { Trait, Lifetime, PreciseCapture, Verbatim };
+// The generic parameter kinds, each with its node.
+#define TETHER_GENERIC_PARAM_KINDS(X) \
+  X(Lifetime, LifetimeParam)          \
+  X(Type, TypeParam)                  \
+  X(Const, ConstParam)
 
-struct TypeParamBound {
-  BoundKind kind = BoundKind::Trait;
-  Delim paren;                      // a parenthesised bound `(?Sized)`, `('a)`
-  TraitBound* trait = nullptr;
-  Lifetime lifetime;
-  PreciseCapture* capture = nullptr;
-  TokenSlice verbatim;
+enum class GenericParamKind : uint8_t { TETHER_GENERIC_PARAM_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct GenericParam {
+  GenericParamKind kind{};
+  List<Attribute> attrs;
 };
 
-struct LifetimeParam {
-  List<Attribute> attrs;
+struct LifetimeParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Lifetime;
   Lifetime lifetime;
   Punct colon;
   Punctuated<Lifetime> bounds;  // separators "+"
 };
 
-struct TypeParam {
-  List<Attribute> attrs;
+struct TypeParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Type;
   Ident ident;
   Punct colon;
   Punctuated<TypeParamBound*> bounds;  // separators "+", trailing "+" kept
@@ -229,8 +310,8 @@ struct TypeParam {
   Type* default_type = nullptr;
 };
 
-struct ConstParam {
-  List<Attribute> attrs;
+struct ConstParam : GenericParam {
+  static constexpr GenericParamKind kKind = GenericParamKind::Const;
   Ident const_kw;
   Ident ident;
   Punct colon;
@@ -239,26 +320,32 @@ struct ConstParam {
   Expr* default_value = nullptr;
 };
 
-enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
+// The where-predicate kinds, each with its node.
+#define TETHER_WHERE_PREDICATE_KINDS(X) \
+  X(Lifetime, LifetimePredicate)        \
+  X(Type, TypePredicate)
 
-struct GenericParam {
-  GenericParamKind kind = GenericParamKind::Type;
-  LifetimeParam* lifetime = nullptr;
-  TypeParam* type = nullptr;
-  ConstParam* konst = nullptr;
+enum class WherePredicateKind : uint8_t { TETHER_WHERE_PREDICATE_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct WherePredicate {
+  WherePredicateKind kind{};
 };
 
-enum class WherePredicateKind : uint8_t { Lifetime, Type };
-
-// `'a: 'b + 'c` or `for<'x> T: Bound + Other`
-struct WherePredicate {
-  WherePredicateKind kind = WherePredicateKind::Type;
-  Lifetime lifetime;                  // Lifetime
-  Punctuated<Lifetime> lifetime_bounds;
-  BoundLifetimes* binder = nullptr;   // Type
-  Type* bounded = nullptr;
-  Punctuated<TypeParamBound*> bounds;
+// `'a: 'b + 'c`
+struct LifetimePredicate : WherePredicate {
+  static constexpr WherePredicateKind kKind = WherePredicateKind::Lifetime;
+  Lifetime lifetime;
   Punct colon;
+  Punctuated<Lifetime> bounds;
+};
+
+// `for<'x> T: Bound + Other`
+struct TypePredicate : WherePredicate {
+  static constexpr WherePredicateKind kKind = WherePredicateKind::Type;
+  BoundLifetimes* binder = nullptr;
+  Type* bounded = nullptr;
+  Punct colon;
+  Punctuated<TypeParamBound*> bounds;
 };
 
 struct WhereClause {
@@ -275,13 +362,28 @@ struct Generics {
 
 // --------------------------------------------------------------- types --
 
-enum class TypeKind : uint8_t {
-  Path, Reference, Ptr, Slice, Array, Tuple, Paren, Never, Infer,
-  BareFn, TraitObject, ImplTrait, Macro, Group, Verbatim
-};
+// The type kinds, each with its node; the printer, Visit and Fold dispatch
+// over this table.
+#define TETHER_TYPE_KINDS(X)       \
+  X(Path, TypePath)                \
+  X(Reference, TypeReference)      \
+  X(Ptr, TypePtr)                  \
+  X(Slice, TypeSlice)              \
+  X(Array, TypeArray)              \
+  X(Tuple, TypeTuple)              \
+  X(Paren, TypeParen)              \
+  X(Never, TypeNever)              \
+  X(Infer, TypeInfer)              \
+  X(BareFn, TypeBareFn)            \
+  X(TraitObject, TypeTraitObject)  \
+  X(ImplTrait, TypeImplTrait)      \
+  X(Macro, TypeMacro)              \
+  X(Group, TypeGroup)
+
+enum class TypeKind : uint8_t { TETHER_TYPE_KINDS(TETHER_KIND_ENUMERATOR) };
 
 struct Type {
-  TypeKind kind = TypeKind::Verbatim;
+  TypeKind kind{};
 };
 
 struct TypePath : Type {
@@ -292,7 +394,7 @@ struct TypePath : Type {
 
 struct TypeReference : Type {
   static constexpr TypeKind kKind = TypeKind::Reference;
-  Punct and_;
+  Punct ampersand;
   Lifetime lifetime;
   Ident mut_kw;
   Type* elem = nullptr;
@@ -403,22 +505,61 @@ struct TypeGroup : Type {
   Type* elem = nullptr;
 };
 
-struct TypeVerbatim : Type {
-  static constexpr TypeKind kKind = TypeKind::Verbatim;
-  TokenSlice tokens;
-};
 
 // --------------------------------------------------------- expressions --
 
-enum class ExprKind : uint8_t {
-  Array, Assign, Async, Await, Binary, Block, Break, Call, Cast, Closure, Const,
-  Continue, Field, ForLoop, Group, If, Index, Infer, Let, Lit, Loop, Macro,
-  Match, MethodCall, Paren, Path, Range, RawAddr, Reference, Repeat, Return,
-  Struct, Try, TryBlock, Tuple, Unary, Unsafe, While, Yield, Verbatim
-};
+// The expression kinds, each with its node. A chain link (see
+// expr_chain.h) names the field that holds its left operand; the printer,
+// Visit and Fold dispatch over this table, so a kind none of them handles
+// does not compile.
+#define TETHER_EXPR_LINKS(X) \
+  X(Await, ExprAwait, base)    \
+  X(Binary, ExprBinary, left)  \
+  X(Call, ExprCall, func)      \
+  X(Cast, ExprCast, expr)      \
+  X(Field, ExprField, base)    \
+  X(Index, ExprIndex, expr)    \
+  X(MethodCall, ExprMethodCall, receiver) \
+  X(Try, ExprTry, expr)
+#define TETHER_EXPR_NON_LINKS(X) \
+  X(Array, ExprArray)           \
+  X(Assign, ExprAssign)         \
+  X(Async, ExprAsync)           \
+  X(Block, ExprBlock)           \
+  X(Break, ExprBreak)           \
+  X(Closure, ExprClosure)       \
+  X(Const, ExprConst)           \
+  X(Continue, ExprContinue)     \
+  X(ForLoop, ExprForLoop)       \
+  X(Group, ExprGroup)           \
+  X(If, ExprIf)                 \
+  X(Infer, ExprInfer)           \
+  X(Let, ExprLet)               \
+  X(Lit, ExprLit)               \
+  X(Loop, ExprLoop)             \
+  X(Macro, ExprMacro)           \
+  X(Match, ExprMatch)           \
+  X(Paren, ExprParen)           \
+  X(Path, ExprPath)             \
+  X(Range, ExprRange)           \
+  X(RawAddr, ExprRawAddr)       \
+  X(Reference, ExprReference)   \
+  X(Repeat, ExprRepeat)         \
+  X(Return, ExprReturn)         \
+  X(Struct, ExprStruct)         \
+  X(TryBlock, ExprTryBlock)     \
+  X(Tuple, ExprTuple)           \
+  X(Unary, ExprUnary)           \
+  X(Unsafe, ExprUnsafe)         \
+  X(While, ExprWhile)           \
+  X(Yield, ExprYield)
+// Every expression kind; X takes (kind, node) and, for a link, its left field.
+#define TETHER_EXPR_KINDS(X) TETHER_EXPR_LINKS(X) TETHER_EXPR_NON_LINKS(X)
+
+enum class ExprKind : uint8_t { TETHER_EXPR_KINDS(TETHER_KIND_ENUMERATOR) };
 
 struct Expr {
-  ExprKind kind = ExprKind::Verbatim;
+  ExprKind kind{};
   List<Attribute> attrs;
 };
 
@@ -428,24 +569,66 @@ struct Label {
 };
 
 struct ExprArray : Expr {
-  static constexpr ExprKind kKind = ExprKind::Array; Delim bracket; Punctuated<Expr*> elems; };
+  static constexpr ExprKind kKind = ExprKind::Array;
+  Delim bracket;
+  Punctuated<Expr*> elems;
+};
+
 struct ExprAssign : Expr {
-  static constexpr ExprKind kKind = ExprKind::Assign; Expr* left = nullptr; Punct eq; Expr* right = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Assign;
+  Expr* left = nullptr;
+  Punct eq;
+  Expr* right = nullptr;
+};
+
 struct ExprAsync : Expr {
-  static constexpr ExprKind kKind = ExprKind::Async; Ident async_kw; Ident move_kw; Block* block = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Async;
+  Ident async_kw;
+  Ident move_kw;
+  Block* block = nullptr;
+};
+
 struct ExprAwait : Expr {
-  static constexpr ExprKind kKind = ExprKind::Await; Expr* base = nullptr; Punct dot; Ident await_kw; };
+  static constexpr ExprKind kKind = ExprKind::Await;
+  Expr* base = nullptr;
+  Punct dot;
+  Ident await_kw;
+};
+
 // `op` is the operator as written, compound assignments (`+=`) included.
 struct ExprBinary : Expr {
-  static constexpr ExprKind kKind = ExprKind::Binary; Expr* left = nullptr; Punct op; Expr* right = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Binary;
+  Expr* left = nullptr;
+  Punct op;
+  Expr* right = nullptr;
+};
+
 struct ExprBlock : Expr {
-  static constexpr ExprKind kKind = ExprKind::Block; Label label; Block* block = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Block;
+  Label label;
+  Block* block = nullptr;
+};
+
 struct ExprBreak : Expr {
-  static constexpr ExprKind kKind = ExprKind::Break; Ident break_kw; Lifetime label; Expr* value = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Break;
+  Ident break_kw;
+  Lifetime label;
+  Expr* value = nullptr;
+};
+
 struct ExprCall : Expr {
-  static constexpr ExprKind kKind = ExprKind::Call; Expr* func = nullptr; Delim paren; Punctuated<Expr*> args; };
+  static constexpr ExprKind kKind = ExprKind::Call;
+  Expr* func = nullptr;
+  Delim paren;
+  Punctuated<Expr*> args;
+};
+
 struct ExprCast : Expr {
-  static constexpr ExprKind kKind = ExprKind::Cast; Expr* expr = nullptr; Ident as_kw; Type* type = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Cast;
+  Expr* expr = nullptr;
+  Ident as_kw;
+  Type* type = nullptr;
+};
 
 struct ClosureParam {
   List<Attribute> attrs;
@@ -461,42 +644,96 @@ struct ExprClosure : Expr {
   Ident static_kw;
   Ident async_kw;
   Ident move_kw;
-  Punct or1;  // `|`, or `||` for no parameters (then or2 is absent)
+  Punct first_bar;  // `|`, or `||` for no parameters (then second_bar is absent)
   Punctuated<ClosureParam> params;
-  Punct or2;
+  Punct second_bar;
   ReturnType output;
   Expr* body = nullptr;
 };
 
 struct ExprConst : Expr {
-  static constexpr ExprKind kKind = ExprKind::Const; Ident const_kw; Block* block = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Const;
+  Ident const_kw;
+  Block* block = nullptr;
+};
+
 struct ExprContinue : Expr {
-  static constexpr ExprKind kKind = ExprKind::Continue; Ident continue_kw; Lifetime label; };
+  static constexpr ExprKind kKind = ExprKind::Continue;
+  Ident continue_kw;
+  Lifetime label;
+};
+
 // `base.member` with a named member or a tuple index (kept as a literal).
 struct ExprField : Expr {
-  static constexpr ExprKind kKind = ExprKind::Field; Expr* base = nullptr; Punct dot; Ident member; Literal index; };
+  static constexpr ExprKind kKind = ExprKind::Field;
+  Expr* base = nullptr;
+  Punct dot;
+  Ident member;
+  Literal index;
+};
+
 struct ExprForLoop : Expr {
   static constexpr ExprKind kKind = ExprKind::ForLoop;
-  Label label; Ident for_kw; Pat* pat = nullptr; Ident in_kw; Expr* iter = nullptr; Block* body = nullptr;
+  Label label;
+  Ident for_kw;
+  Pat* pat = nullptr;
+  Ident in_kw;
+  Expr* iter = nullptr;
+  Block* body = nullptr;
 };
+
 struct ExprGroup : Expr {
-  static constexpr ExprKind kKind = ExprKind::Group; Delim group; Expr* expr = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Group;
+  Delim group;
+  Expr* expr = nullptr;
+};
+
 struct ExprIf : Expr {
   static constexpr ExprKind kKind = ExprKind::If;
-  Ident if_kw; Expr* cond = nullptr; Block* then_branch = nullptr; Ident else_kw; Expr* else_branch = nullptr;
+  Ident if_kw;
+  Expr* cond = nullptr;
+  Block* then_branch = nullptr;
+  Ident else_kw;
+  Expr* else_branch = nullptr;
 };
+
 struct ExprIndex : Expr {
-  static constexpr ExprKind kKind = ExprKind::Index; Expr* expr = nullptr; Delim bracket; Expr* index = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Index;
+  Expr* expr = nullptr;
+  Delim bracket;
+  Expr* index = nullptr;
+};
+
 struct ExprInfer : Expr {
-  static constexpr ExprKind kKind = ExprKind::Infer; Ident underscore; };
+  static constexpr ExprKind kKind = ExprKind::Infer;
+  Ident underscore;
+};
+
 struct ExprLet : Expr {
-  static constexpr ExprKind kKind = ExprKind::Let; Ident let_kw; Pat* pat = nullptr; Punct eq; Expr* expr = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Let;
+  Ident let_kw;
+  Pat* pat = nullptr;
+  Punct eq;
+  Expr* expr = nullptr;
+};
+
 struct ExprLit : Expr {
-  static constexpr ExprKind kKind = ExprKind::Lit; Literal lit; Ident word; /* `true` / `false` */ };
+  static constexpr ExprKind kKind = ExprKind::Lit;
+  Literal lit;
+  Ident word;  // `true` / `false`
+};
+
 struct ExprLoop : Expr {
-  static constexpr ExprKind kKind = ExprKind::Loop; Label label; Ident loop_kw; Block* body = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Loop;
+  Label label;
+  Ident loop_kw;
+  Block* body = nullptr;
+};
+
 struct ExprMacro : Expr {
-  static constexpr ExprKind kKind = ExprKind::Macro; Macro mac; };
+  static constexpr ExprKind kKind = ExprKind::Macro;
+  Macro mac;
+};
 
 struct Arm {
   List<Attribute> attrs;
@@ -509,27 +746,71 @@ struct Arm {
 };
 
 struct ExprMatch : Expr {
-  static constexpr ExprKind kKind = ExprKind::Match; Ident match_kw; Expr* expr = nullptr; Delim brace; List<Arm> arms; };
+  static constexpr ExprKind kKind = ExprKind::Match;
+  Ident match_kw;
+  Expr* expr = nullptr;
+  Delim brace;
+  List<Arm> arms;
+};
+
 struct ExprMethodCall : Expr {
   static constexpr ExprKind kKind = ExprKind::MethodCall;
-  Expr* receiver = nullptr; Punct dot; Ident method; AngleBracketedArgs* turbofish = nullptr;
-  Delim paren; Punctuated<Expr*> args;
+  Expr* receiver = nullptr;
+  Punct dot;
+  Ident method;
+  AngleBracketedArgs* turbofish = nullptr;
+  Delim paren;
+  Punctuated<Expr*> args;
 };
+
 struct ExprParen : Expr {
-  static constexpr ExprKind kKind = ExprKind::Paren; Delim paren; Expr* expr = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Paren;
+  Delim paren;
+  Expr* expr = nullptr;
+};
+
 struct ExprPath : Expr {
-  static constexpr ExprKind kKind = ExprKind::Path; QSelf* qself = nullptr; Path path; };
+  static constexpr ExprKind kKind = ExprKind::Path;
+  QSelf* qself = nullptr;
+  Path path;
+};
+
 // `a..b`, `..`, `a..=b`; either end may be absent.
 struct ExprRange : Expr {
-  static constexpr ExprKind kKind = ExprKind::Range; Expr* start = nullptr; Punct limits; Expr* end = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Range;
+  Expr* start = nullptr;
+  Punct limits;
+  Expr* end = nullptr;
+};
+
 struct ExprRawAddr : Expr {
-  static constexpr ExprKind kKind = ExprKind::RawAddr; Punct and_; Ident raw_kw; Ident mutability; /* const or mut */ Expr* expr = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::RawAddr;
+  Punct ampersand;
+  Ident raw_kw;
+  Ident mutability;  // `const` or `mut`
+  Expr* expr = nullptr;
+};
+
 struct ExprReference : Expr {
-  static constexpr ExprKind kKind = ExprKind::Reference; Punct and_; Ident mut_kw; Expr* expr = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Reference;
+  Punct ampersand;
+  Ident mut_kw;
+  Expr* expr = nullptr;
+};
+
 struct ExprRepeat : Expr {
-  static constexpr ExprKind kKind = ExprKind::Repeat; Delim bracket; Expr* expr = nullptr; Punct semi; Expr* len = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Repeat;
+  Delim bracket;
+  Expr* expr = nullptr;
+  Punct semi;
+  Expr* len = nullptr;
+};
+
 struct ExprReturn : Expr {
-  static constexpr ExprKind kKind = ExprKind::Return; Ident return_kw; Expr* value = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Return;
+  Ident return_kw;
+  Expr* value = nullptr;
+};
 
 struct FieldValue {
   List<Attribute> attrs;
@@ -545,62 +826,151 @@ struct ExprStruct : Expr {
   Path path;
   Delim brace;
   Punctuated<FieldValue> fields;
-  Punct dot2;
+  Punct dot_dot;
   Expr* rest = nullptr;
 };
 
 struct ExprTry : Expr {
-  static constexpr ExprKind kKind = ExprKind::Try; Expr* expr = nullptr; Punct question; };
+  static constexpr ExprKind kKind = ExprKind::Try;
+  Expr* expr = nullptr;
+  Punct question;
+};
+
 struct ExprTryBlock : Expr {
-  static constexpr ExprKind kKind = ExprKind::TryBlock; Ident try_kw; Block* block = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::TryBlock;
+  Ident try_kw;
+  Block* block = nullptr;
+};
+
 struct ExprTuple : Expr {
-  static constexpr ExprKind kKind = ExprKind::Tuple; Delim paren; Punctuated<Expr*> elems; };
+  static constexpr ExprKind kKind = ExprKind::Tuple;
+  Delim paren;
+  Punctuated<Expr*> elems;
+};
+
 // `*x`, `!x`, `-x`
 struct ExprUnary : Expr {
-  static constexpr ExprKind kKind = ExprKind::Unary; Punct op; Expr* expr = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Unary;
+  Punct op;
+  Expr* expr = nullptr;
+};
+
 struct ExprUnsafe : Expr {
-  static constexpr ExprKind kKind = ExprKind::Unsafe; Ident unsafe_kw; Block* block = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::Unsafe;
+  Ident unsafe_kw;
+  Block* block = nullptr;
+};
+
 struct ExprWhile : Expr {
-  static constexpr ExprKind kKind = ExprKind::While; Label label; Ident while_kw; Expr* cond = nullptr; Block* body = nullptr; };
+  static constexpr ExprKind kKind = ExprKind::While;
+  Label label;
+  Ident while_kw;
+  Expr* cond = nullptr;
+  Block* body = nullptr;
+};
+
 struct ExprYield : Expr {
-  static constexpr ExprKind kKind = ExprKind::Yield; Ident yield_kw; Expr* value = nullptr; };
-struct ExprVerbatim : Expr {
-  static constexpr ExprKind kKind = ExprKind::Verbatim; TokenSlice tokens; };
+  static constexpr ExprKind kKind = ExprKind::Yield;
+  Ident yield_kw;
+  Expr* value = nullptr;
+};
 
 // ------------------------------------------------------------ patterns --
 
-enum class PatKind : uint8_t {
-  Ident, Lit, Macro, Or, Paren, Path, Range, Reference, Rest, Slice, Struct,
-  Tuple, TupleStruct, Type, Wild, Const, Verbatim
-};
+#define TETHER_PAT_KINDS(X)        \
+  X(Const, PatConst)               \
+  X(Ident, PatIdent)               \
+  X(Lit, PatLit)                   \
+  X(Macro, PatMacro)               \
+  X(Or, PatOr)                     \
+  X(Paren, PatParen)               \
+  X(Path, PatPath)                 \
+  X(Range, PatRange)               \
+  X(Reference, PatReference)       \
+  X(Rest, PatRest)                 \
+  X(Slice, PatSlice)               \
+  X(Struct, PatStruct)             \
+  X(Tuple, PatTuple)               \
+  X(TupleStruct, PatTupleStruct)   \
+  X(Type, PatType)                 \
+  X(Wild, PatWild)
+
+enum class PatKind : uint8_t { TETHER_PAT_KINDS(TETHER_KIND_ENUMERATOR) };
 
 struct Pat {
-  PatKind kind = PatKind::Verbatim;
+  PatKind kind{};
   List<Attribute> attrs;
+};
+
+struct PatConst : Pat {
+  static constexpr PatKind kKind = PatKind::Const;
+  Ident const_kw;
+  Block* block = nullptr;
 };
 
 // `ref mut name @ subpattern`
 struct PatIdent : Pat {
-  static constexpr PatKind kKind = PatKind::Ident; Ident by_ref; Ident mut_kw; Ident ident; Punct at; Pat* subpat = nullptr; };
+  static constexpr PatKind kKind = PatKind::Ident;
+  Ident by_ref;
+  Ident mut_kw;
+  Ident ident;
+  Punct at;
+  Pat* subpat = nullptr;
+};
+
 // A literal pattern, possibly negated: `-1`, `"x"`, `true`.
 struct PatLit : Pat {
-  static constexpr PatKind kKind = PatKind::Lit; Expr* expr = nullptr; };
+  static constexpr PatKind kKind = PatKind::Lit;
+  Expr* expr = nullptr;
+};
+
 struct PatMacro : Pat {
-  static constexpr PatKind kKind = PatKind::Macro; Macro mac; };
+  static constexpr PatKind kKind = PatKind::Macro;
+  Macro mac;
+};
+
 struct PatOr : Pat {
-  static constexpr PatKind kKind = PatKind::Or; Punct leading_vert; Punctuated<Pat*> cases; };
+  static constexpr PatKind kKind = PatKind::Or;
+  Punct leading_vert;
+  Punctuated<Pat*> cases;
+};
+
 struct PatParen : Pat {
-  static constexpr PatKind kKind = PatKind::Paren; Delim paren; Pat* pat = nullptr; };
+  static constexpr PatKind kKind = PatKind::Paren;
+  Delim paren;
+  Pat* pat = nullptr;
+};
+
 struct PatPath : Pat {
-  static constexpr PatKind kKind = PatKind::Path; QSelf* qself = nullptr; Path path; };
+  static constexpr PatKind kKind = PatKind::Path;
+  QSelf* qself = nullptr;
+  Path path;
+};
+
 struct PatRange : Pat {
-  static constexpr PatKind kKind = PatKind::Range; Expr* start = nullptr; Punct limits; Expr* end = nullptr; };
+  static constexpr PatKind kKind = PatKind::Range;
+  Expr* start = nullptr;
+  Punct limits;
+  Expr* end = nullptr;
+};
+
 struct PatReference : Pat {
-  static constexpr PatKind kKind = PatKind::Reference; Punct and_; Ident mut_kw; Pat* pat = nullptr; };
+  static constexpr PatKind kKind = PatKind::Reference;
+  Punct ampersand;
+  Ident mut_kw;
+  Pat* pat = nullptr;
+};
+
 struct PatRest : Pat {
-  static constexpr PatKind kKind = PatKind::Rest; Punct dot2; };
+  static constexpr PatKind kKind = PatKind::Rest;
+  Punct dot_dot;
+};
+
 struct PatSlice : Pat {
-  static constexpr PatKind kKind = PatKind::Slice; Delim bracket; Punctuated<Pat*> elems; };
+  static constexpr PatKind kKind = PatKind::Slice;
+  Delim bracket;
+  Punctuated<Pat*> elems;
+};
 
 struct FieldPat {
   List<Attribute> attrs;
@@ -621,22 +991,49 @@ struct PatStruct : Pat {
 };
 
 struct PatTuple : Pat {
-  static constexpr PatKind kKind = PatKind::Tuple; Delim paren; Punctuated<Pat*> elems; };
+  static constexpr PatKind kKind = PatKind::Tuple;
+  Delim paren;
+  Punctuated<Pat*> elems;
+};
+
 struct PatTupleStruct : Pat {
-  static constexpr PatKind kKind = PatKind::TupleStruct; QSelf* qself = nullptr; Path path; Delim paren; Punctuated<Pat*> elems; };
+  static constexpr PatKind kKind = PatKind::TupleStruct;
+  QSelf* qself = nullptr;
+  Path path;
+  Delim paren;
+  Punctuated<Pat*> elems;
+};
+
 // `pat: Type`, as in closure and let parameters.
 struct PatType : Pat {
-  static constexpr PatKind kKind = PatKind::Type; Pat* pat = nullptr; Punct colon; Type* type = nullptr; };
+  static constexpr PatKind kKind = PatKind::Type;
+  Pat* pat = nullptr;
+  Punct colon;
+  Type* type = nullptr;
+};
+
 struct PatWild : Pat {
-  static constexpr PatKind kKind = PatKind::Wild; Ident underscore; };
-struct PatConst : Pat {
-  static constexpr PatKind kKind = PatKind::Const; Ident const_kw; Block* block = nullptr; };
-struct PatVerbatim : Pat {
-  static constexpr PatKind kKind = PatKind::Verbatim; TokenSlice tokens; };
+  static constexpr PatKind kKind = PatKind::Wild;
+  Ident underscore;
+};
 
 // ---------------------------------------------------------- statements --
 
-struct Local {
+// The statement kinds, each with its node.
+#define TETHER_STMT_KINDS(X) \
+  X(Local, Local)            \
+  X(Item, StmtItem)          \
+  X(Expr, StmtExpr)          \
+  X(Empty, StmtEmpty)
+
+enum class StmtKind : uint8_t { TETHER_STMT_KINDS(TETHER_KIND_ENUMERATOR) };
+
+struct Stmt {
+  StmtKind kind{};
+};
+
+struct Local : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Local;
   List<Attribute> attrs;
   Ident let_kw;
   Pat* pat = nullptr;   // a PatType when the binding has a type
@@ -647,20 +1044,28 @@ struct Local {
   Punct semi;
 };
 
-enum class StmtKind : uint8_t { Local, Item, Expr, Empty };
+// A nested item, kept as tokens (with its attributes).
+struct StmtItem : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Item;
+  TokenSlice tokens;
+};
 
-struct Stmt {
-  StmtKind kind = StmtKind::Expr;
-  Local* local = nullptr;
-  TokenSlice item;      // a nested item, kept verbatim (with its attributes)
+struct StmtExpr : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Expr;
   Expr* expr = nullptr;
-  Punct semi;           // after an expression statement, or a lone `;`
+  Punct semi;
+};
+
+// A lone `;`.
+struct StmtEmpty : Stmt {
+  static constexpr StmtKind kKind = StmtKind::Empty;
+  Punct semi;
 };
 
 struct Block {
   Delim brace;
   List<Attribute> attrs;  // inner attributes `#![...]` at the start of the block
-  List<Stmt> stmts;
+  List<Stmt*> stmts;
 };
 
 // ---------------------------------------------------------------- items --

@@ -9,30 +9,26 @@
 
 namespace tether {
 
-// Whether the node is a link of a chain: it has a left operand.
-inline bool is_chain_link(const Expr& node) {
+// The left operand's slot of a chain link, or nullptr for another node.
+inline Expr** chain_left_slot(Expr& node) {
   switch (node.kind) {
-    case ExprKind::Binary: case ExprKind::Cast: case ExprKind::Await: case ExprKind::Call:
-    case ExprKind::Field: case ExprKind::Index: case ExprKind::MethodCall: case ExprKind::Try:
-      return true;
-    default:
-      return false;
+#define TETHER_LINK_CASE(kind, node_type, left) \
+  case ExprKind::kind: return &static_cast<node_type&>(node).left;
+    TETHER_EXPR_LINKS(TETHER_LINK_CASE)
+#undef TETHER_LINK_CASE
+#define TETHER_NON_LINK_CASE(kind, node_type) \
+  case ExprKind::kind: return nullptr;
+    TETHER_EXPR_NON_LINKS(TETHER_NON_LINK_CASE)
+#undef TETHER_NON_LINK_CASE
   }
+  return nullptr;
 }
 
+// Whether the node is a link of a chain: it has a left operand.
+inline bool is_chain_link(const Expr& node) { return chain_left_slot(const_cast<Expr&>(node)) != nullptr; }
+
 // The left operand's slot of a chain link.
-inline Expr*& chain_left(Expr& link) {
-  switch (link.kind) {
-    case ExprKind::Binary: return static_cast<ExprBinary&>(link).left;
-    case ExprKind::Cast: return static_cast<ExprCast&>(link).expr;
-    case ExprKind::Await: return static_cast<ExprAwait&>(link).base;
-    case ExprKind::Call: return static_cast<ExprCall&>(link).func;
-    case ExprKind::Field: return static_cast<ExprField&>(link).base;
-    case ExprKind::Index: return static_cast<ExprIndex&>(link).expr;
-    case ExprKind::MethodCall: return static_cast<ExprMethodCall&>(link).receiver;
-    default: return static_cast<ExprTry&>(link).expr;
-  }
-}
+inline Expr*& chain_left(Expr& link) { return *chain_left_slot(link); }
 
 inline const Expr* chain_left(const Expr& link) { return chain_left(const_cast<Expr&>(link)); }
 

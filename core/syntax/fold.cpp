@@ -18,13 +18,6 @@ Punctuated<T> map(Arena& arena, const Punctuated<T>& list, F&& f) {
   return out;
 }
 
-template <class N>
-N* copy(Arena& arena, const Type& node) {
-  N* out = make_node<N>(arena);
-  *out = static_cast<const N&>(node);
-  return out;
-}
-
 // Attribute paths never carry arguments, so copying their segments is deep.
 List<Attribute> copy_attrs(Arena& arena, List<Attribute> attrs) {
   List<Attribute> out;
@@ -40,87 +33,272 @@ List<Attribute> copy_attrs(Arena& arena, List<Attribute> attrs) {
   return out;
 }
 
+// Folds one node into a copy, dispatching back through the hooks.
+class Rebuild {
+ public:
+  Rebuild(Fold& f, Arena& arena) : f_(f), arena_(arena) {}
+
+  Type* of(const Type& t) {
+    switch (t.kind) {
+#define TETHER_FOLD_TYPE(kind, node_type) \
+  case TypeKind::kind: return node(static_cast<const node_type&>(t));
+      TETHER_TYPE_KINDS(TETHER_FOLD_TYPE)
+#undef TETHER_FOLD_TYPE
+    }
+    return nullptr;
+  }
+
+  PathArgs* of(const PathArgs& a) {
+    switch (a.kind) {
+#define TETHER_FOLD_PATH_ARGS(kind, node_type) \
+  case PathArgsKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_PATH_ARGS_KINDS(TETHER_FOLD_PATH_ARGS)
+#undef TETHER_FOLD_PATH_ARGS
+    }
+    return nullptr;
+  }
+
+  GenericArg* of(const GenericArg& a) {
+    switch (a.kind) {
+#define TETHER_FOLD_ARG(kind, node_type) \
+  case GenericArgKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_GENERIC_ARG_KINDS(TETHER_FOLD_ARG)
+#undef TETHER_FOLD_ARG
+    }
+    return nullptr;
+  }
+
+  TypeParamBound* of(const TypeParamBound& b) {
+    switch (b.kind) {
+#define TETHER_FOLD_BOUND(kind, node_type) \
+  case BoundKind::kind: return node(static_cast<const node_type&>(b));
+      TETHER_BOUND_KINDS(TETHER_FOLD_BOUND)
+#undef TETHER_FOLD_BOUND
+    }
+    return nullptr;
+  }
+
+  GenericParam* of(const GenericParam& p) {
+    switch (p.kind) {
+#define TETHER_FOLD_PARAM(kind, node_type) \
+  case GenericParamKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_GENERIC_PARAM_KINDS(TETHER_FOLD_PARAM)
+#undef TETHER_FOLD_PARAM
+    }
+    return nullptr;
+  }
+
+  WherePredicate* of(const WherePredicate& p) {
+    switch (p.kind) {
+#define TETHER_FOLD_PREDICATE(kind, node_type) \
+  case WherePredicateKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_WHERE_PREDICATE_KINDS(TETHER_FOLD_PREDICATE)
+#undef TETHER_FOLD_PREDICATE
+    }
+    return nullptr;
+  }
+
+ private:
+  template <class N>
+  N* copy(const N& node) {
+    return arena_.make<N>(node);
+  }
+  Type* type(const Type* t) { return t ? f_.fold_type(*t) : nullptr; }
+  Punctuated<Lifetime> lifetimes(const Punctuated<Lifetime>& list) {
+    return map(arena_, list, [&](const Lifetime& l) { return f_.fold_lifetime(l); });
+  }
+  Punctuated<TypeParamBound*> bounds(const Punctuated<TypeParamBound*>& list) {
+    return map(arena_, list, [&](const TypeParamBound* b) { return f_.fold_bound(*b); });
+  }
+
+  Type* node(const TypePath& t) { return f_.fold_type_path(t); }
+  Type* node(const TypeReference& t) {
+    auto* out = copy(t);
+    if (t.lifetime.present()) out->lifetime = f_.fold_lifetime(t.lifetime);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypePtr& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypeSlice& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypeArray& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    out->len = f_.fold_expr(*t.len);
+    return out;
+  }
+  Type* node(const TypeTuple& t) {
+    auto* out = copy(t);
+    out->elems = map(arena_, t.elems, [&](const Type* e) { return f_.fold_type(*e); });
+    return out;
+  }
+  Type* node(const TypeParen& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+  Type* node(const TypeNever& t) { return copy(t); }
+  Type* node(const TypeInfer& t) { return copy(t); }
+  Type* node(const TypeBareFn& t);
+  Type* node(const TypeTraitObject& t) {
+    auto* out = copy(t);
+    out->bounds = bounds(t.bounds);
+    return out;
+  }
+  Type* node(const TypeImplTrait& t) {
+    auto* out = copy(t);
+    out->bounds = bounds(t.bounds);
+    return out;
+  }
+  Type* node(const TypeMacro& t) {
+    auto* out = copy(t);
+    out->mac = f_.fold_macro(t.mac);
+    return out;
+  }
+  Type* node(const TypeGroup& t) {
+    auto* out = copy(t);
+    out->elem = f_.fold_type(*t.elem);
+    return out;
+  }
+
+  PathArgs* node(const AngleBracketedArgs& a) { return f_.fold_angle_bracketed_args(a); }
+  PathArgs* node(const ParenthesizedArgs& a) {
+    auto* out = copy(a);
+    out->inputs = map(arena_, a.inputs, [&](const Type* t) { return f_.fold_type(*t); });
+    out->output.type = type(a.output.type);
+    return out;
+  }
+
+  GenericArg* node(const LifetimeArg& a) {
+    auto* out = copy(a);
+    out->lifetime = f_.fold_lifetime(a.lifetime);
+    return out;
+  }
+  GenericArg* node(const TypeArg& a) {
+    auto* out = copy(a);
+    out->type = f_.fold_type(*a.type);
+    return out;
+  }
+  GenericArg* node(const ConstArg& a) {
+    auto* out = copy(a);
+    out->expr = f_.fold_expr(*a.expr);
+    return out;
+  }
+  GenericArg* node(const AssocType& a) {
+    auto* out = copy(a);
+    fold_assoc_name(*out);
+    out->type = f_.fold_type(*a.type);
+    return out;
+  }
+  GenericArg* node(const AssocConst& a) {
+    auto* out = copy(a);
+    fold_assoc_name(*out);
+    out->expr = f_.fold_expr(*a.expr);
+    return out;
+  }
+  GenericArg* node(const Constraint& a) {
+    auto* out = copy(a);
+    fold_assoc_name(*out);
+    out->bounds = bounds(a.bounds);
+    return out;
+  }
+  template <class N>
+  void fold_assoc_name(N& arg) {
+    arg.ident = f_.fold_ident(arg.ident);
+    if (arg.generics) arg.generics = f_.fold_angle_bracketed_args(*arg.generics);
+  }
+
+  TypeParamBound* node(const TraitBound& b) {
+    auto* out = copy(b);
+    if (b.binder) out->binder = f_.fold_bound_lifetimes(*b.binder);
+    out->path = arena_.make<Path>(f_.fold_path(*b.path));
+    return out;
+  }
+  TypeParamBound* node(const LifetimeBound& b) {
+    auto* out = copy(b);
+    out->lifetime = f_.fold_lifetime(b.lifetime);
+    return out;
+  }
+  TypeParamBound* node(const PreciseCapture& b) {
+    auto* out = copy(b);
+    out->params = map(arena_, b.params, [&](CapturedParam param) {
+      if (param.lifetime.present()) param.lifetime = f_.fold_lifetime(param.lifetime);
+      else param.ident = f_.fold_ident(param.ident);
+      return param;
+    });
+    return out;
+  }
+
+  GenericParam* node(const LifetimeParam& p) {
+    auto* out = copy(p);
+    out->attrs = copy_attrs(arena_, p.attrs);
+    out->lifetime = f_.fold_lifetime(p.lifetime);
+    out->bounds = lifetimes(p.bounds);
+    return out;
+  }
+  GenericParam* node(const TypeParam& p) {
+    auto* out = copy(p);
+    out->attrs = copy_attrs(arena_, p.attrs);
+    out->ident = f_.fold_ident(p.ident);
+    out->bounds = bounds(p.bounds);
+    out->default_type = type(p.default_type);
+    return out;
+  }
+  GenericParam* node(const ConstParam& p) {
+    auto* out = copy(p);
+    out->attrs = copy_attrs(arena_, p.attrs);
+    out->ident = f_.fold_ident(p.ident);
+    out->type = f_.fold_type(*p.type);
+    out->default_value = p.default_value ? f_.fold_expr(*p.default_value) : nullptr;
+    return out;
+  }
+
+  WherePredicate* node(const LifetimePredicate& p) {
+    auto* out = copy(p);
+    out->lifetime = f_.fold_lifetime(p.lifetime);
+    out->bounds = lifetimes(p.bounds);
+    return out;
+  }
+  WherePredicate* node(const TypePredicate& p) {
+    auto* out = copy(p);
+    if (p.binder) out->binder = f_.fold_bound_lifetimes(*p.binder);
+    out->bounded = f_.fold_type(*p.bounded);
+    out->bounds = bounds(p.bounds);
+    return out;
+  }
+
+  Fold& f_;
+  Arena& arena_;
+};
+
+Type* Rebuild::node(const TypeBareFn& t) {
+  auto* out = copy(t);
+  if (t.binder) out->binder = f_.fold_bound_lifetimes(*t.binder);
+  out->inputs = map(arena_, t.inputs, [&](BareFnArg arg) {
+    arg.attrs = copy_attrs(arena_, arg.attrs);
+    if (arg.name.present()) arg.name = f_.fold_ident(arg.name);
+    arg.type = f_.fold_type(*arg.type);
+    return arg;
+  });
+  if (t.variadic) {
+    out->variadic = arena_.make<BareVariadic>(*t.variadic);
+    out->variadic->attrs = copy_attrs(arena_, t.variadic->attrs);
+    if (t.variadic->name.present()) out->variadic->name = f_.fold_ident(t.variadic->name);
+  }
+  out->output.type = type(t.output.type);
+  return out;
+}
+
 }  // namespace
 
-Type* Fold::fold_type(const Type& node) {
-  Arena& a = arena();
-  switch (node.kind) {
-    case TypeKind::Path: return fold_type_path(static_cast<const TypePath&>(node));
-    case TypeKind::Reference: {
-      auto* t = copy<TypeReference>(a, node);
-      if (t->lifetime.present()) t->lifetime = fold_lifetime(t->lifetime);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Ptr: {
-      auto* t = copy<TypePtr>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Slice: {
-      auto* t = copy<TypeSlice>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Array: {
-      auto* t = copy<TypeArray>(a, node);
-      t->elem = fold_type(*t->elem);
-      t->len = fold_expr(*t->len);
-      return t;
-    }
-    case TypeKind::Tuple: {
-      auto* t = copy<TypeTuple>(a, node);
-      t->elems = map(a, t->elems, [&](const Type* e) { return fold_type(*e); });
-      return t;
-    }
-    case TypeKind::Paren: {
-      auto* t = copy<TypeParen>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Group: {
-      auto* t = copy<TypeGroup>(a, node);
-      t->elem = fold_type(*t->elem);
-      return t;
-    }
-    case TypeKind::Never: return copy<TypeNever>(a, node);
-    case TypeKind::Infer: return copy<TypeInfer>(a, node);
-    case TypeKind::BareFn: {
-      auto* t = copy<TypeBareFn>(a, node);
-      if (t->binder) t->binder = fold_bound_lifetimes(*t->binder);
-      t->inputs = map(a, t->inputs, [&](BareFnArg arg) {
-        arg.attrs = copy_attrs(a, arg.attrs);
-        if (arg.name.present()) arg.name = fold_ident(arg.name);
-        arg.type = fold_type(*arg.type);
-        return arg;
-      });
-      if (t->variadic) {
-        t->variadic = a.make<BareVariadic>(*t->variadic);
-        t->variadic->attrs = copy_attrs(a, t->variadic->attrs);
-        if (t->variadic->name.present()) t->variadic->name = fold_ident(t->variadic->name);
-      }
-      t->output.type = fold_opt(t->output.type);
-      return t;
-    }
-    case TypeKind::TraitObject: {
-      auto* t = copy<TypeTraitObject>(a, node);
-      t->bounds = map(a, t->bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-      return t;
-    }
-    case TypeKind::ImplTrait: {
-      auto* t = copy<TypeImplTrait>(a, node);
-      t->bounds = map(a, t->bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-      return t;
-    }
-    case TypeKind::Macro: {
-      auto* t = copy<TypeMacro>(a, node);
-      t->mac = fold_macro(t->mac);
-      return t;
-    }
-    case TypeKind::Verbatim: return copy<TypeVerbatim>(a, node);
-  }
-  return nullptr;
-}
+Type* Fold::fold_type(const Type& node) { return Rebuild(*this, arena()).of(node); }
 
 TypePath* Fold::fold_type_path(const TypePath& node) {
   auto* t = make_node<TypePath>(arena());
@@ -146,67 +324,21 @@ Path Fold::fold_path(const Path& node) {
 PathSegment Fold::fold_path_segment(const PathSegment& node) {
   PathSegment out;
   out.ident = fold_ident(node.ident);
-  out.args = fold_path_args(node.args);
+  out.args = node.args ? fold_path_args(*node.args) : nullptr;
   return out;
 }
 
-PathArgs Fold::fold_path_args(const PathArgs& node) {
-  PathArgs out;
-  out.kind = node.kind;
-  if (node.angle) out.angle = fold_angle_bracketed_args(*node.angle);
-  if (node.paren) {
-    out.paren = arena().make<ParenthesizedArgs>(*node.paren);
-    out.paren->inputs = map(arena(), node.paren->inputs, [&](const Type* t) { return fold_type(*t); });
-    out.paren->output.type = fold_opt(node.paren->output.type);
-  }
-  return out;
-}
+PathArgs* Fold::fold_path_args(const PathArgs& node) { return Rebuild(*this, arena()).of(node); }
 
-GenericArg Fold::fold_generic_arg(const GenericArg& node) {
-  GenericArg out = node;
-  switch (node.kind) {
-    case GenericArgKind::Lifetime: out.lifetime = fold_lifetime(node.lifetime); return out;
-    case GenericArgKind::Type: out.type = fold_type(*node.type); return out;
-    case GenericArgKind::Const: out.expr = fold_expr(*node.expr); return out;
-    case GenericArgKind::AssocType:
-    case GenericArgKind::AssocConst:
-    case GenericArgKind::Constraint: break;
-  }
-  out.ident = fold_ident(node.ident);
-  if (node.generics) out.generics = fold_angle_bracketed_args(*node.generics);
-  out.type = fold_opt(node.type);
-  out.expr = fold_opt(node.expr);
-  out.bounds = map(arena(), node.bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-  return out;
-}
+GenericArg* Fold::fold_generic_arg(const GenericArg& node) { return Rebuild(*this, arena()).of(node); }
 
 AngleBracketedArgs* Fold::fold_angle_bracketed_args(const AngleBracketedArgs& node) {
   auto* out = arena().make<AngleBracketedArgs>(node);
-  out->args = map(arena(), node.args, [&](const GenericArg& arg) { return fold_generic_arg(arg); });
+  out->args = map(arena(), node.args, [&](const GenericArg* arg) { return fold_generic_arg(*arg); });
   return out;
 }
 
-TypeParamBound* Fold::fold_bound(const TypeParamBound& node) {
-  auto* out = arena().make<TypeParamBound>(node);
-  switch (node.kind) {
-    case BoundKind::Trait:
-      out->trait = arena().make<TraitBound>(*node.trait);
-      if (node.trait->binder) out->trait->binder = fold_bound_lifetimes(*node.trait->binder);
-      out->trait->path = arena().make<Path>(fold_path(*node.trait->path));
-      break;
-    case BoundKind::Lifetime: out->lifetime = fold_lifetime(node.lifetime); break;
-    case BoundKind::PreciseCapture:
-      out->capture = arena().make<PreciseCapture>(*node.capture);
-      out->capture->params = map(arena(), node.capture->params, [&](CapturedParam param) {
-        if (param.lifetime.present()) param.lifetime = fold_lifetime(param.lifetime);
-        else param.ident = fold_ident(param.ident);
-        return param;
-      });
-      break;
-    case BoundKind::Verbatim: break;
-  }
-  return out;
-}
+TypeParamBound* Fold::fold_bound(const TypeParamBound& node) { return Rebuild(*this, arena()).of(node); }
 
 BoundLifetimes* Fold::fold_bound_lifetimes(const BoundLifetimes& node) {
   auto* out = arena().make<BoundLifetimes>(node);
@@ -214,48 +346,9 @@ BoundLifetimes* Fold::fold_bound_lifetimes(const BoundLifetimes& node) {
   return out;
 }
 
-GenericParam* Fold::fold_generic_param(const GenericParam& node) {
-  Arena& a = arena();
-  auto* out = a.make<GenericParam>(node);
-  auto lifetimes = [&](const Lifetime& l) { return fold_lifetime(l); };
-  auto bounds = [&](const TypeParamBound* b) { return fold_bound(*b); };
-  switch (node.kind) {
-    case GenericParamKind::Lifetime:
-      out->lifetime = a.make<LifetimeParam>(*node.lifetime);
-      out->lifetime->attrs = copy_attrs(a, node.lifetime->attrs);
-      out->lifetime->lifetime = fold_lifetime(node.lifetime->lifetime);
-      out->lifetime->bounds = map(a, node.lifetime->bounds, lifetimes);
-      break;
-    case GenericParamKind::Type:
-      out->type = a.make<TypeParam>(*node.type);
-      out->type->attrs = copy_attrs(a, node.type->attrs);
-      out->type->ident = fold_ident(node.type->ident);
-      out->type->bounds = map(a, node.type->bounds, bounds);
-      out->type->default_type = fold_opt(node.type->default_type);
-      break;
-    case GenericParamKind::Const:
-      out->konst = a.make<ConstParam>(*node.konst);
-      out->konst->attrs = copy_attrs(a, node.konst->attrs);
-      out->konst->ident = fold_ident(node.konst->ident);
-      out->konst->type = fold_type(*node.konst->type);
-      out->konst->default_value = fold_opt(node.konst->default_value);
-      break;
-  }
-  return out;
-}
+GenericParam* Fold::fold_generic_param(const GenericParam& node) { return Rebuild(*this, arena()).of(node); }
 
-WherePredicate* Fold::fold_where_predicate(const WherePredicate& node) {
-  auto* out = arena().make<WherePredicate>(node);
-  if (node.kind == WherePredicateKind::Lifetime) {
-    out->lifetime = fold_lifetime(node.lifetime);
-    out->lifetime_bounds = map(arena(), node.lifetime_bounds, [&](const Lifetime& l) { return fold_lifetime(l); });
-    return out;
-  }
-  if (node.binder) out->binder = fold_bound_lifetimes(*node.binder);
-  out->bounded = fold_type(*node.bounded);
-  out->bounds = map(arena(), node.bounds, [&](const TypeParamBound* b) { return fold_bound(*b); });
-  return out;
-}
+WherePredicate* Fold::fold_where_predicate(const WherePredicate& node) { return Rebuild(*this, arena()).of(node); }
 
 Lifetime Fold::fold_lifetime(Lifetime node) {
   node.ident = fold_ident(node.ident);

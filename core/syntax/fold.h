@@ -2,7 +2,7 @@
 // in the arena from the folded children, keeping every token and span, so
 // the base Fold is a deep copy; an override replaces what it cares about
 // (`fold_lifetime`, `fold_type_path`, ...) and may call the base to keep
-// descending. Verbatim tokens and macro tokens are kept as they are.
+// descending. Macro tokens are kept as they are.
 //
 // A left-deep chain (`1 + 1 + 1`, `x.f().g[0]?`) is folded in a loop: the
 // base `fold_expr` of the outermost link folds each inner link through the
@@ -30,8 +30,8 @@ class Fold {
   virtual QSelf* fold_qself(const QSelf& node);
   virtual Path fold_path(const Path& node);
   virtual PathSegment fold_path_segment(const PathSegment& node);
-  virtual PathArgs fold_path_args(const PathArgs& node);
-  virtual GenericArg fold_generic_arg(const GenericArg& node);
+  virtual PathArgs* fold_path_args(const PathArgs& node);
+  virtual GenericArg* fold_generic_arg(const GenericArg& node);
   virtual AngleBracketedArgs* fold_angle_bracketed_args(const AngleBracketedArgs& node);
   virtual TypeParamBound* fold_bound(const TypeParamBound& node);
   virtual BoundLifetimes* fold_bound_lifetimes(const BoundLifetimes& node);
@@ -43,7 +43,7 @@ class Fold {
 
   virtual Expr* fold_expr(const Expr& node);
   virtual Pat* fold_pat(const Pat& node);
-  virtual Stmt fold_stmt(const Stmt& node);
+  virtual Stmt* fold_stmt(const Stmt& node);
   virtual Block* fold_block(const Block& node);
   virtual Label fold_label(Label node);
 

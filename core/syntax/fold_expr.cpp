@@ -1,6 +1,9 @@
 // The rewriting traversal over expressions, blocks, statements and patterns.
-// Every node is copied and its children replaced by their folded forms, in
-// source order; attributes, verbatim tokens and nested items are kept.
+// Every node is copied and its children replaced, in the copy, by their
+// folded forms, in source order; attributes and nested items are kept. Each
+// node kind has its `Rebuild::node`, and `copy_of` and `fold_children`
+// dispatch over the kind tables of ast.h; a chain link's `node` folds the
+// children after its left operand, which the chain loop folds.
 #include "syntax/expr_chain.h"
 #include "syntax/fold.h"
 
@@ -12,11 +15,18 @@ class Rebuild {
  public:
   Rebuild(Fold& f, Arena& arena) : f_(f), arena_(arena) {}
 
-  template <class N, class Base>
-  N* copy(const Base& node) {
-    return arena_.make<N>(static_cast<const N&>(node));
-  }
+  // A copy of the node, its children still the original ones.
+  Expr* copy_of(const Expr& node);
+  Pat* copy_of(const Pat& node);
+  // Folds, in place, the children of a copy; of a chain link, those after
+  // its left operand.
+  void fold_children(Expr& node);
+  void fold_children(Pat& node);
 
+  Stmt* of(const Stmt& node);
+  Block* of(const Block& node);
+
+ private:
   Expr* expr(const Expr* e) { return e ? f_.fold_expr(*e) : nullptr; }
   Pat* pat(const Pat* p) { return p ? f_.fold_pat(*p) : nullptr; }
   Block* block(const Block* b) { return b ? f_.fold_block(*b) : nullptr; }
@@ -51,425 +61,238 @@ class Rebuild {
     return punctuated(in, [&](Pat* p) { return pat(p); });
   }
 
-  Expr* of(const Expr& node);
-  Pat* of(const Pat& node);
-  // A chain link copied as it is, its children still the original ones.
-  Expr* copy_link(const Expr& node);
-  // Folds, in place, the children of a copied link other than its left operand.
-  void fold_chain_rest(Expr& link);
-  Stmt of(const Stmt& node);
-  Block* of(const Block& node);
+  // Chain links.
+  void node(ExprAwait&) {}
+  void node(ExprBinary& e) { e.right = expr(e.right); }
+  void node(ExprCall& e) { e.args = exprs(e.args); }
+  void node(ExprCast& e) { e.type = type(e.type); }
+  void node(ExprField& e) { e.member = ident(e.member); }
+  void node(ExprIndex& e) { e.index = expr(e.index); }
+  void node(ExprMethodCall& e) {
+    e.method = ident(e.method);
+    if (e.turbofish) e.turbofish = f_.fold_angle_bracketed_args(*e.turbofish);
+    e.args = exprs(e.args);
+  }
+  void node(ExprTry&) {}
 
- private:
-  Expr* closure(const ExprClosure& node);
-  Expr* control(const Expr& node);
-  Expr* loops(const Expr& node);
-  Expr* operators(const Expr& node);
-  Expr* rest(const Expr& node);
-  Pat* pat_leaf(const Pat& node);
-  Pat* pat_compound(const Pat& node);
+  void node(ExprArray& e) { e.elems = exprs(e.elems); }
+  void node(ExprAssign& e) {
+    e.left = expr(e.left);
+    e.right = expr(e.right);
+  }
+  void node(ExprAsync& e) { e.block = block(e.block); }
+  void node(ExprBlock& e) {
+    e.label = label(e.label);
+    e.block = block(e.block);
+  }
+  void node(ExprBreak& e) {
+    e.label = lifetime(e.label);
+    e.value = expr(e.value);
+  }
+  void node(ExprClosure& e);
+  void node(ExprConst& e) { e.block = block(e.block); }
+  void node(ExprContinue& e) { e.label = lifetime(e.label); }
+  void node(ExprForLoop& e) {
+    e.label = label(e.label);
+    e.pat = pat(e.pat);
+    e.iter = expr(e.iter);
+    e.body = block(e.body);
+  }
+  void node(ExprGroup& e) { e.expr = expr(e.expr); }
+  void node(ExprIf& e) {
+    e.cond = expr(e.cond);
+    e.then_branch = block(e.then_branch);
+    e.else_branch = expr(e.else_branch);
+  }
+  void node(ExprInfer&) {}
+  void node(ExprLet& e) {
+    e.pat = pat(e.pat);
+    e.expr = expr(e.expr);
+  }
+  void node(ExprLit&) {}
+  void node(ExprLoop& e) {
+    e.label = label(e.label);
+    e.body = block(e.body);
+  }
+  void node(ExprMacro& e) { e.mac = f_.fold_macro(e.mac); }
+  void node(ExprMatch& e);
+  void node(ExprParen& e) { e.expr = expr(e.expr); }
+  void node(ExprPath& e) {
+    e.qself = qself(e.qself);
+    e.path = f_.fold_path(e.path);
+  }
+  void node(ExprRange& e) {
+    e.start = expr(e.start);
+    e.end = expr(e.end);
+  }
+  void node(ExprRawAddr& e) { e.expr = expr(e.expr); }
+  void node(ExprReference& e) { e.expr = expr(e.expr); }
+  void node(ExprRepeat& e) {
+    e.expr = expr(e.expr);
+    e.len = expr(e.len);
+  }
+  void node(ExprReturn& e) { e.value = expr(e.value); }
+  void node(ExprStruct& e);
+  void node(ExprTryBlock& e) { e.block = block(e.block); }
+  void node(ExprTuple& e) { e.elems = exprs(e.elems); }
+  void node(ExprUnary& e) { e.expr = expr(e.expr); }
+  void node(ExprUnsafe& e) { e.block = block(e.block); }
+  void node(ExprWhile& e) {
+    e.label = label(e.label);
+    e.cond = expr(e.cond);
+    e.body = block(e.body);
+  }
+  void node(ExprYield& e) { e.value = expr(e.value); }
+
+  void node(PatConst& p) { p.block = block(p.block); }
+  void node(PatIdent& p) {
+    p.ident = ident(p.ident);
+    p.subpat = pat(p.subpat);
+  }
+  void node(PatLit& p) { p.expr = expr(p.expr); }
+  void node(PatMacro& p) { p.mac = f_.fold_macro(p.mac); }
+  void node(PatOr& p) { p.cases = pats(p.cases); }
+  void node(PatParen& p) { p.pat = pat(p.pat); }
+  void node(PatPath& p) {
+    p.qself = qself(p.qself);
+    p.path = f_.fold_path(p.path);
+  }
+  void node(PatRange& p) {
+    p.start = expr(p.start);
+    p.end = expr(p.end);
+  }
+  void node(PatReference& p) { p.pat = pat(p.pat); }
+  void node(PatRest&) {}
+  void node(PatSlice& p) { p.elems = pats(p.elems); }
+  void node(PatStruct& p);
+  void node(PatTuple& p) { p.elems = pats(p.elems); }
+  void node(PatTupleStruct& p) {
+    p.qself = qself(p.qself);
+    p.path = f_.fold_path(p.path);
+    p.elems = pats(p.elems);
+  }
+  void node(PatType& p) {
+    p.pat = pat(p.pat);
+    p.type = type(p.type);
+  }
+  void node(PatWild&) {}
+
+  Stmt* node(const Local& s) {
+    auto* out = arena_.make<Local>(s);
+    out->pat = pat(s.pat);
+    out->init = expr(s.init);
+    out->diverge = block(s.diverge);
+    return out;
+  }
+  Stmt* node(const StmtItem& s) { return arena_.make<StmtItem>(s); }
+  Stmt* node(const StmtExpr& s) {
+    auto* out = arena_.make<StmtExpr>(s);
+    out->expr = expr(s.expr);
+    return out;
+  }
+  Stmt* node(const StmtEmpty& s) { return arena_.make<StmtEmpty>(s); }
 
   Fold& f_;
   Arena& arena_;
 };
 
-Expr* Rebuild::closure(const ExprClosure& node) {
-  auto* e = copy<ExprClosure>(node);
-  if (node.binder) e->binder = f_.fold_bound_lifetimes(*node.binder);
-  e->params = punctuated(node.params, [&](const ClosureParam& param) {
+void Rebuild::node(ExprClosure& e) {
+  if (e.binder) e.binder = f_.fold_bound_lifetimes(*e.binder);
+  e.params = punctuated(e.params, [&](const ClosureParam& param) {
     ClosureParam folded = param;
     folded.pat = pat(param.pat);
     folded.type = type(param.type);
     return folded;
   });
-  e->output.type = type(node.output.type);
-  e->body = expr(node.body);
-  return e;
+  e.output.type = type(e.output.type);
+  e.body = expr(e.body);
 }
 
-// Blocks, branches and jumps.
-Expr* Rebuild::control(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Async: {
-      auto* e = copy<ExprAsync>(node);
-      e->block = block(e->block);
-      return e;
-    }
-    case ExprKind::Const: {
-      auto* e = copy<ExprConst>(node);
-      e->block = block(e->block);
-      return e;
-    }
-    case ExprKind::TryBlock: {
-      auto* e = copy<ExprTryBlock>(node);
-      e->block = block(e->block);
-      return e;
-    }
-    case ExprKind::Unsafe: {
-      auto* e = copy<ExprUnsafe>(node);
-      e->block = block(e->block);
-      return e;
-    }
-    case ExprKind::Block: {
-      auto* e = copy<ExprBlock>(node);
-      e->label = label(e->label);
-      e->block = block(e->block);
-      return e;
-    }
-    case ExprKind::Break: {
-      auto* e = copy<ExprBreak>(node);
-      e->label = lifetime(e->label);
-      e->value = expr(e->value);
-      return e;
-    }
-    case ExprKind::Continue: {
-      auto* e = copy<ExprContinue>(node);
-      e->label = lifetime(e->label);
-      return e;
-    }
-    case ExprKind::Return: {
-      auto* e = copy<ExprReturn>(node);
-      e->value = expr(e->value);
-      return e;
-    }
-    case ExprKind::Yield: {
-      auto* e = copy<ExprYield>(node);
-      e->value = expr(e->value);
-      return e;
-    }
-    case ExprKind::If: {
-      auto* e = copy<ExprIf>(node);
-      e->cond = expr(e->cond);
-      e->then_branch = block(e->then_branch);
-      e->else_branch = expr(e->else_branch);
-      return e;
-    }
-    default:
-      return loops(node);
+void Rebuild::node(ExprMatch& e) {
+  e.expr = expr(e.expr);
+  e.arms = list(e.arms, [&](const Arm& arm) {
+    Arm folded = arm;
+    folded.pat = pat(arm.pat);
+    folded.guard = expr(arm.guard);
+    folded.body = expr(arm.body);
+    return folded;
+  });
+}
+
+void Rebuild::node(ExprStruct& e) {
+  e.qself = qself(e.qself);
+  e.path = f_.fold_path(e.path);
+  e.fields = punctuated(e.fields, [&](const FieldValue& field) {
+    FieldValue folded = field;
+    if (field.colon.present()) folded.member = ident(field.member);
+    folded.value = expr(field.value);
+    return folded;
+  });
+  e.rest = expr(e.rest);
+}
+
+void Rebuild::node(PatStruct& p) {
+  p.qself = qself(p.qself);
+  p.path = f_.fold_path(p.path);
+  p.fields = punctuated(p.fields, [&](const FieldPat& field) {
+    FieldPat folded = field;
+    if (field.colon.present()) folded.member = ident(field.member);
+    folded.pat = pat(field.pat);
+    return folded;
+  });
+}
+
+Expr* Rebuild::copy_of(const Expr& e) {
+  switch (e.kind) {
+#define TETHER_COPY_EXPR(kind, node_type, ...) \
+  case ExprKind::kind: return arena_.make<node_type>(static_cast<const node_type&>(e));
+    TETHER_EXPR_KINDS(TETHER_COPY_EXPR)
+#undef TETHER_COPY_EXPR
+  }
+  return nullptr;
+}
+
+Pat* Rebuild::copy_of(const Pat& p) {
+  switch (p.kind) {
+#define TETHER_COPY_PAT(kind, node_type) \
+  case PatKind::kind: return arena_.make<node_type>(static_cast<const node_type&>(p));
+    TETHER_PAT_KINDS(TETHER_COPY_PAT)
+#undef TETHER_COPY_PAT
+  }
+  return nullptr;
+}
+
+void Rebuild::fold_children(Expr& e) {
+  switch (e.kind) {
+#define TETHER_FOLD_EXPR(kind, node_type, ...) \
+  case ExprKind::kind: return node(static_cast<node_type&>(e));
+    TETHER_EXPR_KINDS(TETHER_FOLD_EXPR)
+#undef TETHER_FOLD_EXPR
   }
 }
 
-Expr* Rebuild::loops(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Loop: {
-      auto* e = copy<ExprLoop>(node);
-      e->label = label(e->label);
-      e->body = block(e->body);
-      return e;
-    }
-    case ExprKind::While: {
-      auto* e = copy<ExprWhile>(node);
-      e->label = label(e->label);
-      e->cond = expr(e->cond);
-      e->body = block(e->body);
-      return e;
-    }
-    case ExprKind::ForLoop: {
-      auto* e = copy<ExprForLoop>(node);
-      e->label = label(e->label);
-      e->pat = pat(e->pat);
-      e->iter = expr(e->iter);
-      e->body = block(e->body);
-      return e;
-    }
-    case ExprKind::Match: {
-      auto* e = copy<ExprMatch>(node);
-      e->expr = expr(e->expr);
-      e->arms = list(e->arms, [&](const Arm& arm) {
-        Arm folded = arm;
-        folded.pat = pat(arm.pat);
-        folded.guard = expr(arm.guard);
-        folded.body = expr(arm.body);
-        return folded;
-      });
-      return e;
-    }
-    default:
-      return nullptr;
+void Rebuild::fold_children(Pat& p) {
+  switch (p.kind) {
+#define TETHER_FOLD_PAT(kind, node_type) \
+  case PatKind::kind: return node(static_cast<node_type&>(p));
+    TETHER_PAT_KINDS(TETHER_FOLD_PAT)
+#undef TETHER_FOLD_PAT
   }
 }
 
-Expr* Rebuild::operators(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Assign: {
-      auto* e = copy<ExprAssign>(node);
-      e->left = expr(e->left);
-      e->right = expr(e->right);
-      return e;
-    }
-    case ExprKind::Range: {
-      auto* e = copy<ExprRange>(node);
-      e->start = expr(e->start);
-      e->end = expr(e->end);
-      return e;
-    }
-    case ExprKind::RawAddr: {
-      auto* e = copy<ExprRawAddr>(node);
-      e->expr = expr(e->expr);
-      return e;
-    }
-    case ExprKind::Reference: {
-      auto* e = copy<ExprReference>(node);
-      e->expr = expr(e->expr);
-      return e;
-    }
-    case ExprKind::Unary: {
-      auto* e = copy<ExprUnary>(node);
-      e->expr = expr(e->expr);
-      return e;
-    }
-    case ExprKind::Let: {
-      auto* e = copy<ExprLet>(node);
-      e->pat = pat(e->pat);
-      e->expr = expr(e->expr);
-      return e;
-    }
-    default:
-      return nullptr;
+Stmt* Rebuild::of(const Stmt& s) {
+  switch (s.kind) {
+#define TETHER_FOLD_STMT(kind, node_type) \
+  case StmtKind::kind: return node(static_cast<const node_type&>(s));
+    TETHER_STMT_KINDS(TETHER_FOLD_STMT)
+#undef TETHER_FOLD_STMT
   }
-}
-
-Expr* Rebuild::copy_link(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Binary: return copy<ExprBinary>(node);
-    case ExprKind::Cast: return copy<ExprCast>(node);
-    case ExprKind::Await: return copy<ExprAwait>(node);
-    case ExprKind::Call: return copy<ExprCall>(node);
-    case ExprKind::Field: return copy<ExprField>(node);
-    case ExprKind::Index: return copy<ExprIndex>(node);
-    case ExprKind::MethodCall: return copy<ExprMethodCall>(node);
-    default: return copy<ExprTry>(node);
-  }
-}
-
-void Rebuild::fold_chain_rest(Expr& link) {
-  switch (link.kind) {
-    case ExprKind::Binary: {
-      auto& e = static_cast<ExprBinary&>(link);
-      e.right = expr(e.right);
-      return;
-    }
-    case ExprKind::Cast: {
-      auto& e = static_cast<ExprCast&>(link);
-      e.type = type(e.type);
-      return;
-    }
-    case ExprKind::Call: {
-      auto& e = static_cast<ExprCall&>(link);
-      e.args = exprs(e.args);
-      return;
-    }
-    case ExprKind::Field: {
-      auto& e = static_cast<ExprField&>(link);
-      e.member = ident(e.member);
-      return;
-    }
-    case ExprKind::Index: {
-      auto& e = static_cast<ExprIndex&>(link);
-      e.index = expr(e.index);
-      return;
-    }
-    case ExprKind::MethodCall: {
-      auto& e = static_cast<ExprMethodCall&>(link);
-      e.method = ident(e.method);
-      if (e.turbofish) e.turbofish = f_.fold_angle_bracketed_args(*e.turbofish);
-      e.args = exprs(e.args);
-      return;
-    }
-    default:
-      return;  // `.await`, `?`
-  }
-}
-
-Expr* Rebuild::rest(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Array: {
-      auto* e = copy<ExprArray>(node);
-      e->elems = exprs(e->elems);
-      return e;
-    }
-    case ExprKind::Tuple: {
-      auto* e = copy<ExprTuple>(node);
-      e->elems = exprs(e->elems);
-      return e;
-    }
-    case ExprKind::Repeat: {
-      auto* e = copy<ExprRepeat>(node);
-      e->expr = expr(e->expr);
-      e->len = expr(e->len);
-      return e;
-    }
-    case ExprKind::Paren: {
-      auto* e = copy<ExprParen>(node);
-      e->expr = expr(e->expr);
-      return e;
-    }
-    case ExprKind::Group: {
-      auto* e = copy<ExprGroup>(node);
-      e->expr = expr(e->expr);
-      return e;
-    }
-    case ExprKind::Path: {
-      auto* e = copy<ExprPath>(node);
-      e->qself = qself(e->qself);
-      e->path = f_.fold_path(e->path);
-      return e;
-    }
-    case ExprKind::Macro: {
-      auto* e = copy<ExprMacro>(node);
-      e->mac = f_.fold_macro(e->mac);
-      return e;
-    }
-    case ExprKind::Struct: {
-      auto* e = copy<ExprStruct>(node);
-      e->qself = qself(e->qself);
-      e->path = f_.fold_path(e->path);
-      e->fields = punctuated(e->fields, [&](const FieldValue& field) {
-        FieldValue folded = field;
-        if (field.colon.present()) folded.member = ident(field.member);
-        folded.value = expr(field.value);
-        return folded;
-      });
-      e->rest = expr(e->rest);
-      return e;
-    }
-    case ExprKind::Lit: return copy<ExprLit>(node);
-    case ExprKind::Infer: return copy<ExprInfer>(node);
-    case ExprKind::Verbatim: return copy<ExprVerbatim>(node);
-    default:
-      return nullptr;
-  }
-}
-
-Expr* Rebuild::of(const Expr& node) {
-  if (node.kind == ExprKind::Closure) return closure(static_cast<const ExprClosure&>(node));
-  if (Expr* e = control(node)) return e;
-  if (Expr* e = operators(node)) return e;
-  return rest(node);
-}
-
-Pat* Rebuild::pat_leaf(const Pat& node) {
-  switch (node.kind) {
-    case PatKind::Ident: {
-      auto* p = copy<PatIdent>(node);
-      p->ident = ident(p->ident);
-      p->subpat = pat(p->subpat);
-      return p;
-    }
-    case PatKind::Lit: {
-      auto* p = copy<PatLit>(node);
-      p->expr = expr(p->expr);
-      return p;
-    }
-    case PatKind::Macro: {
-      auto* p = copy<PatMacro>(node);
-      p->mac = f_.fold_macro(p->mac);
-      return p;
-    }
-    case PatKind::Path: {
-      auto* p = copy<PatPath>(node);
-      p->qself = qself(p->qself);
-      p->path = f_.fold_path(p->path);
-      return p;
-    }
-    case PatKind::Range: {
-      auto* p = copy<PatRange>(node);
-      p->start = expr(p->start);
-      p->end = expr(p->end);
-      return p;
-    }
-    case PatKind::Const: {
-      auto* p = copy<PatConst>(node);
-      p->block = block(p->block);
-      return p;
-    }
-    case PatKind::Rest: return copy<PatRest>(node);
-    case PatKind::Wild: return copy<PatWild>(node);
-    case PatKind::Verbatim: return copy<PatVerbatim>(node);
-    default:
-      return nullptr;
-  }
-}
-
-Pat* Rebuild::pat_compound(const Pat& node) {
-  switch (node.kind) {
-    case PatKind::Or: {
-      auto* p = copy<PatOr>(node);
-      p->cases = pats(p->cases);
-      return p;
-    }
-    case PatKind::Paren: {
-      auto* p = copy<PatParen>(node);
-      p->pat = pat(p->pat);
-      return p;
-    }
-    case PatKind::Reference: {
-      auto* p = copy<PatReference>(node);
-      p->pat = pat(p->pat);
-      return p;
-    }
-    case PatKind::Slice: {
-      auto* p = copy<PatSlice>(node);
-      p->elems = pats(p->elems);
-      return p;
-    }
-    case PatKind::Struct: {
-      auto* p = copy<PatStruct>(node);
-      p->qself = qself(p->qself);
-      p->path = f_.fold_path(p->path);
-      p->fields = punctuated(p->fields, [&](const FieldPat& field) {
-        FieldPat folded = field;
-        if (field.colon.present()) folded.member = ident(field.member);
-        folded.pat = pat(field.pat);
-        return folded;
-      });
-      return p;
-    }
-    case PatKind::Tuple: {
-      auto* p = copy<PatTuple>(node);
-      p->elems = pats(p->elems);
-      return p;
-    }
-    case PatKind::TupleStruct: {
-      auto* p = copy<PatTupleStruct>(node);
-      p->qself = qself(p->qself);
-      p->path = f_.fold_path(p->path);
-      p->elems = pats(p->elems);
-      return p;
-    }
-    case PatKind::Type: {
-      auto* p = copy<PatType>(node);
-      p->pat = pat(p->pat);
-      p->type = type(p->type);
-      return p;
-    }
-    default:
-      return nullptr;
-  }
-}
-
-Pat* Rebuild::of(const Pat& node) {
-  if (Pat* p = pat_leaf(node)) return p;
-  return pat_compound(node);
-}
-
-Stmt Rebuild::of(const Stmt& node) {
-  Stmt out = node;
-  if (node.kind == StmtKind::Local) {
-    Local* local = arena_.make<Local>(*node.local);
-    local->pat = pat(local->pat);
-    local->init = expr(local->init);
-    local->diverge = block(local->diverge);
-    out.local = local;
-  } else if (node.kind == StmtKind::Expr) {
-    out.expr = expr(node.expr);
-  }
-  return out;
+  return nullptr;
 }
 
 Block* Rebuild::of(const Block& node) {
   Block* out = arena_.make<Block>(node);
-  out->stmts = list(node.stmts, [&](const Stmt& stmt) { return f_.fold_stmt(stmt); });
+  out->stmts = list(node.stmts, [&](const Stmt* stmt) { return f_.fold_stmt(*stmt); });
   return out;
 }
 
@@ -478,8 +301,12 @@ Block* Rebuild::of(const Block& node) {
 Expr* Fold::fold_expr(const Expr& node) {
   const bool handed_back = &node == chain_expected_;
   chain_expected_ = nullptr;
-  if (!is_chain_link(node)) return Rebuild(*this, arena()).of(node);
-  Expr* copy = Rebuild(*this, arena()).copy_link(node);
+  Rebuild rebuild(*this, arena());
+  Expr* copy = rebuild.copy_of(node);
+  if (!is_chain_link(node)) {
+    rebuild.fold_children(*copy);
+    return copy;
+  }
   if (!handed_back) return fold_chain(copy);
   chain_links_.push_back(copy);
   chain_next_ = copy;
@@ -506,14 +333,21 @@ Expr* Fold::fold_chain(Expr* outermost) {
   while (chain_links_.size() > base) {
     Expr* link = chain_links_.back();
     chain_links_.pop_back();
-    Rebuild(*this, arena()).fold_chain_rest(*link);
+    Rebuild(*this, arena()).fold_children(*link);
   }
   chain_expected_ = saved_expected;
   chain_next_ = saved_next;
   return outermost;
 }
-Pat* Fold::fold_pat(const Pat& node) { return Rebuild(*this, arena()).of(node); }
-Stmt Fold::fold_stmt(const Stmt& node) { return Rebuild(*this, arena()).of(node); }
+
+Pat* Fold::fold_pat(const Pat& node) {
+  Rebuild rebuild(*this, arena());
+  Pat* copy = rebuild.copy_of(node);
+  rebuild.fold_children(*copy);
+  return copy;
+}
+
+Stmt* Fold::fold_stmt(const Stmt& node) { return Rebuild(*this, arena()).of(node); }
 Block* Fold::fold_block(const Block& node) { return Rebuild(*this, arena()).of(node); }
 
 Label Fold::fold_label(Label node) {

@@ -64,9 +64,16 @@ bool is_block_like(const Expr* e) {
       return true;
     case ExprKind::Macro:
       return static_cast<const ExprMacro*>(e)->mac.delim.delimiter == Delimiter::Brace;
-    default:
+    case ExprKind::Array: case ExprKind::Assign: case ExprKind::Await: case ExprKind::Binary:
+    case ExprKind::Break: case ExprKind::Call: case ExprKind::Cast: case ExprKind::Closure:
+    case ExprKind::Continue: case ExprKind::Field: case ExprKind::Group: case ExprKind::Index:
+    case ExprKind::Infer: case ExprKind::Let: case ExprKind::Lit: case ExprKind::MethodCall:
+    case ExprKind::Paren: case ExprKind::Path: case ExprKind::Range: case ExprKind::RawAddr:
+    case ExprKind::Reference: case ExprKind::Repeat: case ExprKind::Return: case ExprKind::Struct:
+    case ExprKind::Try: case ExprKind::Tuple: case ExprKind::Unary: case ExprKind::Yield:
       return false;
   }
+  return false;
 }
 
 template <class T>
@@ -185,18 +192,18 @@ class Grammar {
 
   // `&x`, `&mut x`, `&raw const x`, `&raw mut x`; `&&x` is two references.
   Expr* reference(bool allow_struct) {
-    Punct and_;
-    p_.eat_punct("&", and_);
+    Punct ampersand;
+    p_.eat_punct("&", ampersand);
     if (p_.peek_keyword("raw") && (p_.peek_keyword("const", 1) || p_.peek_keyword("mut", 1))) {
       auto* e = make<ExprRawAddr>();
-      e->and_ = and_;
+      e->ampersand = ampersand;
       e->raw_kw = p_.take_ident();
       e->mutability = p_.take_ident();
       e->expr = unary(allow_struct);
       return e->expr ? e : nullptr;
     }
     auto* e = make<ExprReference>();
-    e->and_ = and_;
+    e->ampersand = ampersand;
     p_.eat_keyword("mut", e->mut_kw);
     e->expr = unary(allow_struct);
     return e->expr ? e : nullptr;
@@ -314,17 +321,12 @@ class Grammar {
 
   // Comma-separated expressions up to the end of the group.
   bool expr_list(Punctuated<Expr*>& out, Expr* first = nullptr) {
-    Pairs<Expr*> items;
-    while (first || !p_.at_end()) {
-      typename Punctuated<Expr*>::Pair pair;
-      pair.value = first ? first : expr(true);
+    const bool ok = p_.separated(out, ",", [&] { return !first && p_.at_end(); }, [&](Expr*& value) {
+      value = first ? first : expr(true);
       first = nullptr;
-      if (!pair.value) return false;
-      if (!p_.at_end() && !p_.expect_punct(",", pair.sep)) return false;
-      items.push_back(pair);
-    }
-    out.pairs = p_.finish(items);
-    return true;
+      return value != nullptr;
+    });
+    return ok && p_.expect_comma_or_end();
   }
 
   // ------------------------------------------------------------- atoms --
@@ -616,9 +618,9 @@ class Grammar {
     p_.eat_keyword("static", e->static_kw);
     p_.eat_keyword("async", e->async_kw);
     p_.eat_keyword("move", e->move_kw);
-    if (!p_.eat_punct("||", e->or1)) {
-      if (!p_.expect_punct("|", e->or1) || !closure_params(e->params)) return nullptr;
-      if (!p_.expect_punct("|", e->or2)) return nullptr;
+    if (!p_.eat_punct("||", e->first_bar)) {
+      if (!p_.expect_punct("|", e->first_bar) || !closure_params(e->params)) return nullptr;
+      if (!p_.expect_punct("|", e->second_bar)) return nullptr;
     }
     if (p_.peek_punct("->")) {
       if (!p_.return_type(e->output)) return nullptr;
@@ -632,21 +634,14 @@ class Grammar {
   }
 
   bool closure_params(Punctuated<ClosureParam>& out) {
-    Pairs<ClosureParam> items;
-    while (!p_.peek_punct("|")) {
-      typename Punctuated<ClosureParam>::Pair pair;
-      ClosureParam& param = pair.value;
+    const bool ok = p_.separated(out, ",", [&] { return p_.peek_punct("|"); }, [&](ClosureParam& param) {
       if (!p_.outer_attributes(param.attrs)) return false;
       if (!(param.pat = p_.pat_no_top_alt())) return false;
-      if (peek_single_colon()) {
-        p_.eat_punct(":", param.colon);
-        if (!(param.type = p_.type())) return false;
-      }
-      if (!p_.peek_punct("|") && !p_.eat_punct(",", pair.sep)) return p_.fail_expected("`,` or `|`");
-      items.push_back(pair);
-    }
-    out.pairs = p_.finish(items);
-    return true;
+      if (!peek_single_colon()) return true;
+      p_.eat_punct(":", param.colon);
+      return (param.type = p_.type()) != nullptr;
+    });
+    return ok && (p_.peek_punct("|") || p_.fail_expected("`,` or `|`"));
   }
 
   // A path, a macro call `path!(..)` or a struct literal `path { .. }`.
@@ -678,7 +673,7 @@ class Grammar {
     Pairs<FieldValue> fields;
     bool ok = p_.in_group(Delimiter::Brace, e->brace, [&] {
       while (!p_.at_end()) {
-        if (p_.eat_punct("..", e->dot2)) return p_.at_end() || (e->rest = expr(true)) != nullptr;
+        if (p_.eat_punct("..", e->dot_dot)) return p_.at_end() || (e->rest = expr(true)) != nullptr;
         typename Punctuated<FieldValue>::Pair pair;
         if (!field_value(pair.value)) return false;
         if (!p_.at_end() && !p_.expect_punct(",", pair.sep)) return false;
@@ -747,43 +742,43 @@ class Grammar {
     return operand ? assign(true, operand) : nullptr;
   }
 
-  bool stmt(Stmt& out) {
-    if (p_.eat_punct(";", out.semi)) {
-      out.kind = StmtKind::Empty;
-      return true;
+  Stmt* stmt() {
+    if (p_.peek_punct(";")) {
+      auto* empty = make_node<StmtEmpty>(p_.arena());
+      p_.eat_punct(";", empty->semi);
+      return empty;
     }
     const uint32_t start = p_.position();
     List<Attribute> attrs;
-    if (!p_.outer_attributes(attrs)) return false;
-    if (p_.peek_keyword("let")) return local(attrs, out);
-    if (item_start()) return item(start, out);
+    if (!p_.outer_attributes(attrs)) return nullptr;
+    if (p_.peek_keyword("let")) return local(attrs);
+    if (item_start()) return item(start);
     bool block_like = false;
-    out.kind = StmtKind::Expr;
-    if (!(out.expr = statement_expr(attrs, block_like))) return false;
-    if (p_.eat_punct(";", out.semi) || block_like || p_.at_end()) return true;
-    return p_.fail_expected("`;`");
+    auto* out = make_node<StmtExpr>(p_.arena());
+    if (!(out->expr = statement_expr(attrs, block_like))) return nullptr;
+    if (p_.eat_punct(";", out->semi) || block_like || p_.at_end()) return out;
+    p_.fail_expected("`;`");
+    return nullptr;
   }
 
-  bool local(List<Attribute> attrs, Stmt& out) {
-    auto* l = p_.arena().make<Local>();
-    out.kind = StmtKind::Local;
-    out.local = l;
+  Stmt* local(List<Attribute> attrs) {
+    auto* l = make_node<Local>(p_.arena());
     l->attrs = attrs;
     l->let_kw = p_.take_ident();
-    if (!(l->pat = p_.pat_no_top_alt())) return false;
+    if (!(l->pat = p_.pat_no_top_alt())) return nullptr;
     if (peek_single_colon()) {
       auto* typed = make<PatType>();
       typed->pat = l->pat;
       p_.eat_punct(":", typed->colon);
-      if (!(typed->type = p_.type())) return false;
+      if (!(typed->type = p_.type())) return nullptr;
       l->pat = typed;
     }
     if (peek_single_eq()) {
       p_.eat_punct("=", l->eq);
-      if (!(l->init = expr(true))) return false;
-      if (p_.eat_keyword("else", l->else_kw) && !(l->diverge = p_.block())) return false;
+      if (!(l->init = expr(true))) return nullptr;
+      if (p_.eat_keyword("else", l->else_kw) && !(l->diverge = p_.block())) return nullptr;
     }
-    return p_.expect_punct(";", l->semi);
+    return p_.expect_punct(";", l->semi) ? l : nullptr;
   }
 
   bool item_start() const {
@@ -825,7 +820,7 @@ class Grammar {
 
   // A nested item, kept as tokens through its body `{..}` or its `;`. A
   // brace group inside generic brackets (`impl X<{ N }>`) is not the body.
-  bool item(uint32_t start, Stmt& out) {
+  Stmt* item(uint32_t start) {
     const bool to_semicolon = semicolon_item();
     int angle = 0;
     bool after_joint_minus = false;
@@ -837,12 +832,13 @@ class Grammar {
       after_joint_minus = t->is_punct('-') && t->spacing == Spacing::Joint;
       p_.take_tree();
       if (body) {
-        out.kind = StmtKind::Item;
-        out.item = p_.slice_from(start);
-        return true;
+        auto* out = make_node<StmtItem>(p_.arena());
+        out->tokens = p_.slice_from(start);
+        return out;
       }
     }
-    return p_.fail_expected(to_semicolon ? "`;`" : "`{` or `;`");
+    p_.fail_expected(to_semicolon ? "`;`" : "`{` or `;`");
+    return nullptr;
   }
 
   // ---------------------------------------------------------- patterns --
@@ -887,7 +883,7 @@ class Grammar {
   Pat* punct_pat() {
     if (p_.peek_punct("&")) {
       auto* p = make<PatReference>();
-      p_.eat_punct("&", p->and_);
+      p_.eat_punct("&", p->ampersand);
       p_.eat_keyword("mut", p->mut_kw);
       return (p->pat = pat_no_top_alt()) ? p : nullptr;
     }
@@ -897,7 +893,7 @@ class Grammar {
     }
     if (p_.peek_punct("..")) {
       auto* p = make<PatRest>();
-      p_.eat_punct("..", p->dot2);
+      p_.eat_punct("..", p->dot_dot);
       return p;
     }
     if (p_.peek_punct("<") || p_.peek_punct("::")) return path_pat();
@@ -1010,18 +1006,9 @@ class Grammar {
   }
 
   bool pat_list(Delimiter delimiter, Delim& delim, Punctuated<Pat*>& out) {
-    Pairs<Pat*> items;
-    bool ok = p_.in_group(delimiter, delim, [&] {
-      while (!p_.at_end()) {
-        typename Punctuated<Pat*>::Pair pair;
-        if (!(pair.value = pat())) return false;
-        if (!p_.at_end() && !p_.expect_punct(",", pair.sep)) return false;
-        items.push_back(pair);
-      }
-      return true;
+    return p_.in_group(delimiter, delim, [&] {
+      return p_.comma_list(out, [&](Pat*& value) { return (value = pat()) != nullptr; });
     });
-    out.pairs = p_.finish(items);
-    return ok;
   }
 
   Pat* group_pat(Delimiter delimiter) {
@@ -1118,12 +1105,12 @@ class Grammar {
 
   Block* block() {
     auto* b = p_.arena().make<Block>();
-    std::vector<Stmt> stmts;
+    std::vector<Stmt*> stmts;
     bool ok = p_.in_group(Delimiter::Brace, b->brace, [&] {
       if (!p_.inner_attributes(b->attrs)) return false;
       while (!p_.at_end()) {
-        Stmt s;
-        if (!stmt(s)) return false;
+        Stmt* s = stmt();
+        if (!s) return false;
         stmts.push_back(s);
       }
       return true;
@@ -1226,7 +1213,7 @@ Expr* Parser::expr() { return Grammar(*this).expr(true); }
 Expr* Parser::expr_no_struct() { return Grammar(*this).expr(false); }
 Expr* Parser::const_arg() { return Grammar(*this).const_arg(); }
 Block* Parser::block() { return Grammar(*this).block(); }
-bool Parser::stmt(Stmt& out) { return Grammar(*this).stmt(out); }
+Stmt* Parser::stmt() { return Grammar(*this).stmt(); }
 Pat* Parser::pat() { return Grammar(*this).pat(); }
 Pat* Parser::pat_no_top_alt() { return Grammar(*this).pat_no_top_alt(); }
 Label Parser::label() { return Grammar(*this).label(); }

@@ -7,26 +7,16 @@ using namespace parse_detail;
 
 namespace {
 
-using ParamPairs = std::vector<Punctuated<GenericParam*>::Pair>;
-
 // `<` params `>`, the cursor at `<`; shared by generics and binders.
 bool param_list(Parser& p, Punct& lt, Punctuated<GenericParam*>& out, Punct& gt) {
   if (!p.expect_punct("<", lt)) return false;
-  ParamPairs params;
-  while (!p.peek_punct(">")) {
-    Punctuated<GenericParam*>::Pair pair;
-    pair.value = p.generic_param();
-    if (!pair.value) return false;
-    const bool more = p.eat_punct(",", pair.sep);
-    params.push_back(pair);
-    if (!more) break;
-  }
-  out.pairs = p.finish(params);
-  return p.expect_punct(">", gt);
+  const bool ok = p.separated(out, ",", [&] { return p.peek_punct(">"); },
+                              [&](GenericParam*& value) { return (value = p.generic_param()) != nullptr; });
+  return ok && p.expect_punct(">", gt);
 }
 
 LifetimeParam* lifetime_param(Parser& p, List<Attribute> attrs) {
-  auto* param = p.arena().make<LifetimeParam>();
+  auto* param = make_node<LifetimeParam>(p.arena());
   param->attrs = attrs;
   if (!p.expect_lifetime(param->lifetime)) return nullptr;
   if (peek_colon(p) && p.eat_punct(":", param->colon) && !p.lifetime_bounds(param->bounds)) return nullptr;
@@ -34,7 +24,7 @@ LifetimeParam* lifetime_param(Parser& p, List<Attribute> attrs) {
 }
 
 ConstParam* const_param(Parser& p, List<Attribute> attrs) {
-  auto* param = p.arena().make<ConstParam>();
+  auto* param = make_node<ConstParam>(p.arena());
   param->attrs = attrs;
   p.eat_keyword("const", param->const_kw);
   if (!expect_name(p, param->ident) || !p.expect_punct(":", param->colon)) return nullptr;
@@ -49,7 +39,7 @@ ConstParam* const_param(Parser& p, List<Attribute> attrs) {
 }
 
 TypeParam* type_param(Parser& p, List<Attribute> attrs) {
-  auto* param = p.arena().make<TypeParam>();
+  auto* param = make_node<TypeParam>(p.arena());
   param->attrs = attrs;
   param->ident = p.take_ident();
   if (peek_colon(p) && p.eat_punct(":", param->colon) && !p.bounds(param->bounds, false)) return nullptr;
@@ -62,42 +52,26 @@ TypeParam* type_param(Parser& p, List<Attribute> attrs) {
 }
 
 PreciseCapture* precise_capture(Parser& p) {
-  auto* capture = p.arena().make<PreciseCapture>();
+  auto* capture = make_node<PreciseCapture>(p.arena());
   p.eat_keyword("use", capture->use_kw);
   if (!p.expect_punct("<", capture->lt)) return nullptr;
-  std::vector<Punctuated<CapturedParam>::Pair> params;
-  while (!p.peek_punct(">")) {
-    Punctuated<CapturedParam>::Pair pair;
-    if (p.peek_lifetime()) {
-      p.expect_lifetime(pair.value.lifetime);
-    } else if (peek_name(p) || p.peek_keyword("Self")) {
-      pair.value.ident = p.take_ident();
-    } else {
-      p.fail_expected("lifetime or type parameter");
-      return nullptr;
-    }
-    const bool more = p.eat_punct(",", pair.sep);
-    params.push_back(pair);
-    if (!more) break;
-  }
-  capture->params.pairs = p.finish(params);
-  return p.expect_punct(">", capture->gt) ? capture : nullptr;
+  const bool ok = p.separated(capture->params, ",", [&] { return p.peek_punct(">"); }, [&](CapturedParam& param) {
+    if (p.peek_lifetime()) return p.expect_lifetime(param.lifetime);
+    if (!peek_name(p) && !p.peek_keyword("Self")) return p.fail_expected("lifetime or type parameter");
+    param.ident = p.take_ident();
+    return true;
+  });
+  return ok && p.expect_punct(">", capture->gt) ? capture : nullptr;
 }
 
 // A bound without its own parentheses.
-bool unparenthesized_bound(Parser& p, TypeParamBound& out, bool allow_precise_capture) {
+TypeParamBound* unparenthesized_bound(Parser& p, bool allow_precise_capture) {
   if (p.peek_lifetime()) {
-    out.kind = BoundKind::Lifetime;
-    return p.expect_lifetime(out.lifetime);
+    auto* bound = make_node<LifetimeBound>(p.arena());
+    return p.expect_lifetime(bound->lifetime) ? bound : nullptr;
   }
-  if (allow_precise_capture && p.peek_keyword("use") && p.peek_punct("<", 1)) {
-    out.kind = BoundKind::PreciseCapture;
-    out.capture = precise_capture(p);
-    return out.capture != nullptr;
-  }
-  out.kind = BoundKind::Trait;
-  out.trait = trait_bound(p, nullptr);
-  return out.trait != nullptr;
+  if (allow_precise_capture && p.peek_keyword("use") && p.peek_punct("<", 1)) return precise_capture(p);
+  return trait_bound(p, nullptr);
 }
 
 }  // namespace
@@ -111,7 +85,7 @@ bool peek_bound_start(const Parser& p, bool allow_precise_capture) {
 }
 
 TraitBound* trait_bound(Parser& p, BoundLifetimes* binder) {
-  auto* bound = p.arena().make<TraitBound>();
+  auto* bound = make_node<TraitBound>(p.arena());
   bound->binder = binder;
   if (!binder && p.peek_keyword("for")) {
     bound->binder = p.bound_lifetimes();
@@ -153,22 +127,9 @@ bool Parser::generics(Generics& out) {
 GenericParam* Parser::generic_param() {
   List<Attribute> attrs;
   if (!outer_attributes(attrs)) return nullptr;
-  auto* param = arena().make<GenericParam>();
-  if (peek_lifetime()) {
-    param->kind = GenericParamKind::Lifetime;
-    param->lifetime = lifetime_param(*this, attrs);
-    return param->lifetime ? param : nullptr;
-  }
-  if (peek_keyword("const")) {
-    param->kind = GenericParamKind::Const;
-    param->konst = const_param(*this, attrs);
-    return param->konst ? param : nullptr;
-  }
-  if (peek_name(*this)) {
-    param->kind = GenericParamKind::Type;
-    param->type = type_param(*this, attrs);
-    return param->type ? param : nullptr;
-  }
+  if (peek_lifetime()) return lifetime_param(*this, attrs);
+  if (peek_keyword("const")) return const_param(*this, attrs);
+  if (peek_name(*this)) return type_param(*this, attrs);
   fail_expected("generic parameter");
   return nullptr;
 }
@@ -178,29 +139,22 @@ bool Parser::where_clause(WhereClause*& out) {
   if (!peek_keyword("where")) return true;
   auto* clause = arena().make<WhereClause>();
   eat_keyword("where", clause->where_kw);
-  std::vector<Punctuated<WherePredicate*>::Pair> predicates;
-  while (!at_end() && !peek_group(Delimiter::Brace) && !peek_punct(";")) {
-    Punctuated<WherePredicate*>::Pair pair;
-    pair.value = where_predicate();
-    if (!pair.value) return false;
-    const bool more = eat_punct(",", pair.sep);
-    predicates.push_back(pair);
-    if (!more) break;
-  }
-  clause->predicates.pairs = finish(predicates);
+  const bool ok = separated(clause->predicates, ",",
+                            [&] { return at_end() || peek_group(Delimiter::Brace) || peek_punct(";"); },
+                            [&](WherePredicate*& value) { return (value = where_predicate()) != nullptr; });
+  if (!ok) return false;
   out = clause;
   return true;
 }
 
 WherePredicate* Parser::where_predicate() {
-  auto* predicate = arena().make<WherePredicate>();
   if (peek_lifetime()) {
-    predicate->kind = WherePredicateKind::Lifetime;
+    auto* predicate = make_node<LifetimePredicate>(arena());
     expect_lifetime(predicate->lifetime);
-    if (!expect_punct(":", predicate->colon) || !lifetime_bounds(predicate->lifetime_bounds)) return nullptr;
+    if (!expect_punct(":", predicate->colon) || !lifetime_bounds(predicate->bounds)) return nullptr;
     return predicate;
   }
-  predicate->kind = WherePredicateKind::Type;
+  auto* predicate = make_node<TypePredicate>(arena());
   if (peek_keyword("for")) {
     predicate->binder = bound_lifetimes();
     if (!predicate->binder) return nullptr;
@@ -226,24 +180,21 @@ bool Parser::bounds(Punctuated<TypeParamBound*>& out, bool allow_precise_capture
 TypeParamBound* Parser::bound(bool allow_precise_capture) {
   Nest nest(*this);
   if (!nest.ok()) return nullptr;
-  auto* out = arena().make<TypeParamBound>();
-  if (!peek_group(Delimiter::Parenthesis)) return unparenthesized_bound(*this, *out, allow_precise_capture) ? out : nullptr;
-  const bool ok = in_group(Delimiter::Parenthesis, out->paren,
-                           [&] { return unparenthesized_bound(*this, *out, allow_precise_capture); });
-  return ok ? out : nullptr;
+  if (!peek_group(Delimiter::Parenthesis)) return unparenthesized_bound(*this, allow_precise_capture);
+  TypeParamBound* out = nullptr;
+  Delim paren;
+  const bool ok = in_group(Delimiter::Parenthesis, paren, [&] {
+    out = unparenthesized_bound(*this, allow_precise_capture);
+    return out != nullptr;
+  });
+  if (!ok) return nullptr;
+  out->paren = paren;
+  return out;
 }
 
 bool Parser::lifetime_bounds(Punctuated<Lifetime>& out) {
-  std::vector<Punctuated<Lifetime>::Pair> bounds;
-  while (peek_lifetime()) {
-    Punctuated<Lifetime>::Pair pair;
-    expect_lifetime(pair.value);
-    const bool more = eat_punct("+", pair.sep);
-    bounds.push_back(pair);
-    if (!more) break;
-  }
-  out.pairs = finish(bounds);
-  return true;
+  return separated(out, "+", [&] { return !peek_lifetime(); },
+                   [&](Lifetime& value) { return expect_lifetime(value); });
 }
 
 }  // namespace tether

@@ -85,20 +85,6 @@ bool positional_field(Parser& p, Field& out) {
   return out.type != nullptr;
 }
 
-// Elements separated by `,`, a trailing one allowed, up to the end of the group.
-template <class T, class Element>
-bool comma_list(Parser& p, Punctuated<T>& out, Element&& element) {
-  std::vector<typename Punctuated<T>::Pair> items;
-  while (!p.at_end()) {
-    typename Punctuated<T>::Pair pair;
-    if (!element(pair.value)) return false;
-    if (!p.at_end() && !p.expect_punct(",", pair.sep)) return false;
-    items.push_back(pair);
-  }
-  out.pairs = p.finish(items);
-  return true;
-}
-
 bool struct_body(Parser& p, DeriveInput& in) {
   WhereClause*& where = in.generics.where_clause;
   if (!p.where_clause(where)) return false;
@@ -114,7 +100,7 @@ bool enum_body(Parser& p, DeriveInput& in) {
   if (!p.where_clause(in.generics.where_clause)) return false;
   return p.in_group(
       Delimiter::Brace, in.brace,
-      [&] { return comma_list(p, in.variants, [&](Variant& v) { return p.variant(v); }); }, "`{`");
+      [&] { return p.comma_list(in.variants, [&](Variant& v) { return p.variant(v); }); }, "`{`");
 }
 
 bool union_body(Parser& p, DeriveInput& in) {
@@ -202,14 +188,14 @@ bool Parser::fields_named(Fields& out) {
   out.kind = FieldsKind::Named;
   return in_group(
       Delimiter::Brace, out.delim,
-      [&] { return comma_list(*this, out.fields, [&](Field& f) { return named_field(*this, f); }); }, "`{`");
+      [&] { return comma_list(out.fields, [&](Field& f) { return named_field(*this, f); }); }, "`{`");
 }
 
 bool Parser::fields_unnamed(Fields& out) {
   out.kind = FieldsKind::Unnamed;
   return in_group(
       Delimiter::Parenthesis, out.delim,
-      [&] { return comma_list(*this, out.fields, [&](Field& f) { return positional_field(*this, f); }); }, "`(`");
+      [&] { return comma_list(out.fields, [&](Field& f) { return positional_field(*this, f); }); }, "`(`");
 }
 
 bool Parser::variant(Variant& out) {

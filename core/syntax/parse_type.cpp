@@ -8,56 +8,37 @@ using namespace parse_detail;
 namespace {
 
 using SegmentPairs = std::vector<Punctuated<PathSegment>::Pair>;
-using TypePairs = std::vector<Punctuated<Type*>::Pair>;
 
 // `(`: the unit type, a tuple, a parenthesised type, or `(Trait) + Bound`.
 Type* paren_or_tuple(Parser& p, bool allow_plus) {
   Delim paren;
-  TypePairs elems;
-  bool tuple = false;
+  Punctuated<Type*> elems;
   const bool ok = p.in_group(Delimiter::Parenthesis, paren, [&] {
-    if (p.at_end()) {
-      tuple = true;
-      return true;
-    }
-    while (!p.at_end()) {
-      Punctuated<Type*>::Pair pair;
-      pair.value = type_inner(p, true);
-      if (!pair.value) return false;
-      if (elems.empty() && p.at_end()) {
-        elems.push_back(pair);
-        return true;
-      }
-      tuple = true;
-      if (!p.at_end() && !p.expect_punct(",", pair.sep)) return false;
-      elems.push_back(pair);
-    }
-    return true;
+    return p.comma_list(elems, [&](Type*& value) { return (value = type_inner(p, true)) != nullptr; });
   });
   if (!ok) return nullptr;
-  if (tuple) {
+  // One type without a `,` after it is a parenthesised type.
+  if (elems.size() != 1 || elems.pairs[0].sep.present()) {
     auto* t = make_node<TypeTuple>(p.arena());
     t->paren = paren;
-    t->elems.pairs = p.finish(elems);
+    t->elems = elems;
     return t;
   }
-  Type* elem = elems[0].value;
+  Type* elem = elems[0];
   if (allow_plus && p.peek_punct("+")) {
     TraitBound* trait = nullptr;
     if (auto* path = node_as<TypePath>(elem); path && !path->qself) {
-      trait = p.arena().make<TraitBound>();
+      trait = make_node<TraitBound>(p.arena());
       trait->path = p.arena().make<Path>(path->path);
     } else if (auto* object = node_as<TypeTraitObject>(elem);
                object && !object->dyn_kw.present() && object->bounds.size() == 1 &&
-               !object->bounds[0]->paren.present && object->bounds[0]->kind == BoundKind::Trait) {
-      trait = object->bounds[0]->trait;
+               !object->bounds[0]->paren.present) {
+      if (const auto* inner = node_as<TraitBound>(object->bounds[0])) trait = p.arena().make<TraitBound>(*inner);
     }
     if (trait) {
-      auto* bound = p.arena().make<TypeParamBound>();
-      bound->paren = paren;
-      bound->trait = trait;
+      trait->paren = paren;
       BoundPairs pairs(1);
-      pairs[0].value = bound;
+      pairs[0].value = trait;
       p.eat_punct("+", pairs[0].sep);
       if (!more_bounds(p, pairs, false)) return nullptr;
       auto* t = make_node<TypeTraitObject>(p.arena());
@@ -110,7 +91,7 @@ Type* invisible_group(Parser& p) {
 
 Type* reference(Parser& p) {
   auto* t = make_node<TypeReference>(p.arena());
-  p.eat_punct("&", t->and_);
+  p.eat_punct("&", t->ampersand);
   if (p.peek_lifetime() && !p.expect_lifetime(t->lifetime)) return nullptr;
   p.eat_keyword("mut", t->mut_kw);
   t->elem = p.type_no_bounds();
@@ -219,9 +200,8 @@ Type* after_binder(Parser& p, bool allow_plus) {
   if (!binder) return nullptr;
   if (peek_bare_fn(p)) return bare_fn(p, binder);
   BoundPairs pairs(1);
-  pairs[0].value = p.arena().make<TypeParamBound>();
-  pairs[0].value->trait = trait_bound(p, binder);
-  if (!pairs[0].value->trait) return nullptr;
+  pairs[0].value = trait_bound(p, binder);
+  if (!pairs[0].value) return nullptr;
   if (allow_plus && p.eat_punct("+", pairs[0].sep) && !more_bounds(p, pairs, false)) return nullptr;
   auto* t = make_node<TypeTraitObject>(p.arena());
   t->bounds.pairs = p.finish(pairs);
@@ -236,7 +216,7 @@ Type* path_type(Parser& p, bool allow_plus) {
 
 bool path_has_args(const Path& path) {
   for (const auto& pair : path.segments.pairs)
-    if (pair.value.args.kind != PathArgsKind::None) return true;
+    if (pair.value.args) return true;
   return false;
 }
 
@@ -283,69 +263,87 @@ bool fragment_value(Parser& p, Type*& type, Expr*& expr) {
   return false;
 }
 
+GenericArg* as_type_arg(Parser& p, Type* type) {
+  if (!type) return nullptr;
+  auto* arg = make_node<TypeArg>(p.arena());
+  arg->type = type;
+  return arg;
+}
+
+GenericArg* as_const_arg(Parser& p, Expr* expr) {
+  if (!expr) return nullptr;
+  auto* arg = make_node<ConstArg>(p.arena());
+  arg->expr = expr;
+  return arg;
+}
+
+// The value of `Item = value`, the cursor after `=`: a type or a const argument.
+GenericArg* assoc_value(Parser& p, Ident name, AngleBracketedArgs* generics, Punct eq) {
+  Type* type = nullptr;
+  Expr* expr = nullptr;
+  if (p.peek_invisible()) {
+    fragment_value(p, type, expr);
+  } else if (peek_const_arg(p)) {
+    expr = p.const_arg();
+  } else {
+    type = type_inner(p, true);
+  }
+  if (type) {
+    auto* arg = make_node<AssocType>(p.arena());
+    arg->ident = name;
+    arg->generics = generics;
+    arg->eq = eq;
+    arg->type = type;
+    return arg;
+  }
+  if (!expr) return nullptr;
+  auto* arg = make_node<AssocConst>(p.arena());
+  arg->ident = name;
+  arg->generics = generics;
+  arg->eq = eq;
+  arg->expr = expr;
+  return arg;
+}
+
 // A generic argument that starts with an identifier: `Item = T`, `N = 3`,
 // `Item: Bound`, `Item<'a> = T`, or a type beginning with that identifier.
-bool ident_generic_arg(Parser& p, GenericArg& out) {
+GenericArg* ident_generic_arg(Parser& p) {
   PathSegment first;
   first.ident = p.take_ident();
+  AngleBracketedArgs* generics = nullptr;
   if (p.peek_punct("<")) {
-    first.args.kind = PathArgsKind::AngleBracketed;
-    first.args.angle = p.angle_bracketed_args(false);
-    if (!first.args.angle) return false;
+    generics = p.angle_bracketed_args(false);
+    if (!generics) return nullptr;
+    first.args = generics;
   }
   if (peek_eq(p)) {
-    out.ident = first.ident;
-    out.generics = first.args.angle;
-    p.eat_punct("=", out.eq);
-    if (p.peek_invisible()) {
-      const bool is_type = fragment_value(p, out.type, out.expr);
-      out.kind = is_type ? GenericArgKind::AssocType : GenericArgKind::AssocConst;
-      return out.type || out.expr;
-    }
-    if (peek_const_arg(p)) {
-      out.kind = GenericArgKind::AssocConst;
-      out.expr = p.const_arg();
-      return out.expr != nullptr;
-    }
-    out.kind = GenericArgKind::AssocType;
-    out.type = type_inner(p, true);
-    return out.type != nullptr;
+    Punct eq;
+    p.eat_punct("=", eq);
+    return assoc_value(p, first.ident, generics, eq);
   }
   if (peek_colon(p)) {
-    out.kind = GenericArgKind::Constraint;
-    out.ident = first.ident;
-    out.generics = first.args.angle;
-    p.eat_punct(":", out.colon);
-    return p.bounds(out.bounds, false);
+    auto* arg = make_node<Constraint>(p.arena());
+    arg->ident = first.ident;
+    arg->generics = generics;
+    p.eat_punct(":", arg->colon);
+    return p.bounds(arg->bounds, false) ? arg : nullptr;
   }
   SegmentPairs segments(1);
   segments[0].value = first;
-  if (!path_tail(p, segments, Parser::PathStyle::Type)) return false;
+  if (!path_tail(p, segments, Parser::PathStyle::Type)) return nullptr;
   Path path;
   path.segments.pairs = p.finish(segments);
-  out.kind = GenericArgKind::Type;
-  out.type = type_after_path(p, path, true);
-  return out.type != nullptr;
+  return as_type_arg(p, type_after_path(p, path, true));
 }
 
-bool parenthesized_args(Parser& p, PathArgs& out) {
-  auto* args = p.arena().make<ParenthesizedArgs>();
-  TypePairs inputs;
+bool parenthesized_args(Parser& p, PathArgs*& out) {
+  auto* args = make_node<ParenthesizedArgs>(p.arena());
   const bool ok = p.in_group(Delimiter::Parenthesis, args->paren, [&] {
-    while (!p.at_end()) {
-      Punctuated<Type*>::Pair pair;
-      pair.value = type_inner(p, true);
-      if (!pair.value) return false;
-      if (!p.at_end() && !p.expect_punct(",", pair.sep)) return false;
-      inputs.push_back(pair);
-    }
-    return true;
+    return p.comma_list(args->inputs, [&](Type*& value) { return (value = type_inner(p, true)) != nullptr; });
   });
   if (!ok) return false;
-  args->inputs.pairs = p.finish(inputs);
   if (!p.return_type(args->output)) return false;
-  out.kind = PathArgsKind::Parenthesized;
-  out.paren = args;
+  out = args;
   return true;
 }
 
@@ -434,9 +432,9 @@ Type* type_after_path(Parser& p, const Path& path, bool allow_plus) {
   }
   if (allow_plus && p.peek_punct("+")) {
     BoundPairs pairs(1);
-    pairs[0].value = p.arena().make<TypeParamBound>();
-    pairs[0].value->trait = p.arena().make<TraitBound>();
-    pairs[0].value->trait->path = p.arena().make<Path>(path);
+    auto* trait = make_node<TraitBound>(p.arena());
+    trait->path = p.arena().make<Path>(path);
+    pairs[0].value = trait;
     p.eat_punct("+", pairs[0].sep);
     if (!more_bounds(p, pairs, false)) return nullptr;
     auto* t = make_node<TypeTraitObject>(p.arena());
@@ -486,15 +484,14 @@ bool Parser::qself(QSelf*& out) {
   return expect_punct(">", out->gt);
 }
 
-bool Parser::path_args(PathArgs& out, PathStyle style) {
+bool Parser::path_args(PathArgs*& out, PathStyle style) {
   const bool turbofish = peek_punct("::") && peek_punct("<", 2);
   if (style == PathStyle::Mod) return true;
   // `<=` after a type is a comparison (`x as u8 <= y`), never generic arguments.
   const bool generic_list = style == PathStyle::Type && peek_punct("<") && !peek_punct("<=");
   if (turbofish || generic_list) {
-    out.kind = PathArgsKind::AngleBracketed;
-    out.angle = angle_bracketed_args(turbofish);
-    return out.angle != nullptr;
+    out = angle_bracketed_args(turbofish);
+    return out != nullptr;
   }
   if (style == PathStyle::Type && peek_group(Delimiter::Parenthesis)) return parenthesized_args(*this, out);
   return true;
@@ -503,41 +500,29 @@ bool Parser::path_args(PathArgs& out, PathStyle style) {
 AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   Nest nest(*this);
   if (!nest.ok()) return nullptr;
-  auto* out = arena().make<AngleBracketedArgs>();
-  if (turbofish && !expect_punct("::", out->colon2)) return nullptr;
+  auto* out = make_node<AngleBracketedArgs>(arena());
+  if (turbofish && !expect_punct("::", out->colon_colon)) return nullptr;
   if (!expect_punct("<", out->lt)) return nullptr;
-  std::vector<Punctuated<GenericArg>::Pair> args;
-  while (!peek_punct(">")) {
-    Punctuated<GenericArg>::Pair pair;
-    if (!generic_arg(pair.value)) return nullptr;
-    const bool more = eat_punct(",", pair.sep);
-    args.push_back(pair);
-    if (!more) break;
-  }
-  out->args.pairs = finish(args);
-  return expect_punct(">", out->gt) ? out : nullptr;
+  const bool ok = separated(out->args, ",", [&] { return peek_punct(">"); },
+                            [&](GenericArg*& value) { return (value = generic_arg()) != nullptr; });
+  return ok && expect_punct(">", out->gt) ? out : nullptr;
 }
 
-bool Parser::generic_arg(GenericArg& out) {
+GenericArg* Parser::generic_arg() {
   if (peek_lifetime() && !peek_punct("+", after_lifetime())) {
-    out.kind = GenericArgKind::Lifetime;
-    return expect_lifetime(out.lifetime);
+    auto* arg = make_node<LifetimeArg>(arena());
+    return expect_lifetime(arg->lifetime) ? arg : nullptr;
   }
   if (peek_invisible()) {
-    const bool is_type = fragment_value(*this, out.type, out.expr);
-    out.kind = is_type ? GenericArgKind::Type : GenericArgKind::Const;
-    return out.type || out.expr;
+    Type* type = nullptr;
+    Expr* expr = nullptr;
+    const bool is_type = fragment_value(*this, type, expr);
+    return is_type ? as_type_arg(*this, type) : as_const_arg(*this, expr);
   }
-  if (peek_const_arg(*this)) {
-    out.kind = GenericArgKind::Const;
-    out.expr = const_arg();
-    return out.expr != nullptr;
-  }
+  if (peek_const_arg(*this)) return as_const_arg(*this, const_arg());
   if (peek_name(*this) && (peek_punct("<", 1) || peek_eq(*this, 1) || peek_colon(*this, 1)))
-    return ident_generic_arg(*this, out);
-  out.kind = GenericArgKind::Type;
-  out.type = type_inner(*this, true);
-  return out.type != nullptr;
+    return ident_generic_arg(*this);
+  return as_type_arg(*this, type_inner(*this, true));
 }
 
 bool Parser::return_type(ReturnType& out) {

@@ -116,6 +116,21 @@ class Parser {
     return List<T>::copy_of(arena_, items);
   }
 
+  // ---- punctuated lists. `element(value)` parses one value in place.
+  // Values separated by `sep`, until `at_close()` holds before a value or
+  // a value is not followed by `sep`: the last separator is optional.
+  template <class T, class AtClose, class Element>
+  bool separated(Punctuated<T>& out, std::string_view sep, AtClose&& at_close, Element&& element);
+  // Values separated by `,` up to the end of the group, a trailing `,`
+  // allowed; anything else after a value fails with "expected `,`".
+  template <class T, class Element>
+  bool comma_list(Punctuated<T>& out, Element&& element);
+  // After such a list stopped before the end of its group: the `,` it lacks.
+  bool expect_comma_or_end() {
+    Punct missing;
+    return at_end() || expect_punct(",", missing);
+  }
+
   // ================= grammar (one family per source file) ===============
 
   // parse_item.cpp: attributes, visibility, the derive input and its body
@@ -147,9 +162,9 @@ class Parser {
   bool path(Path& out, PathStyle style);
   Path* path_node(PathStyle style);
   bool qself(QSelf*& out);         // `<T as Trait>` (cursor at `<`)
-  bool path_args(PathArgs& out, PathStyle style);
+  bool path_args(PathArgs*& out, PathStyle style);
   AngleBracketedArgs* angle_bracketed_args(bool turbofish);
-  bool generic_arg(GenericArg& out);
+  GenericArg* generic_arg();
   bool return_type(ReturnType& out);
   bool macro_body(Macro& out);     // `!` and the delimited tokens after a path
 
@@ -158,7 +173,7 @@ class Parser {
   Expr* expr_no_struct();          // where `{` ends the expression (if / while / match heads)
   Expr* const_arg();               // a const generic argument: literal, block, or `-lit`
   Block* block();
-  bool stmt(Stmt& out);
+  Stmt* stmt();
   Pat* pat();                      // a pattern, or-patterns included
   Pat* pat_no_top_alt();
   Label label();                   // `'a:` before a loop or block; absent if none
@@ -199,6 +214,25 @@ bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_
   end_span_ = saved_end_span;
   if (ok) pos_ = after;
   return ok;
+}
+
+template <class T, class AtClose, class Element>
+bool Parser::separated(Punctuated<T>& out, std::string_view sep, AtClose&& at_close, Element&& element) {
+  std::vector<typename Punctuated<T>::Pair> pairs;
+  while (!at_close()) {
+    typename Punctuated<T>::Pair pair;
+    if (!element(pair.value)) return false;
+    const bool more = eat_punct(sep, pair.sep);
+    pairs.push_back(pair);
+    if (!more) break;
+  }
+  out.pairs = finish(pairs);
+  return true;
+}
+
+template <class T, class Element>
+bool Parser::comma_list(Punctuated<T>& out, Element&& element) {
+  return separated(out, ",", [&] { return at_end(); }, element) && expect_comma_or_end();
 }
 
 template <class Body>

@@ -1,7 +1,8 @@
 // The printer: syntax nodes back to token trees. Tokens keep the spans they
 // were parsed with; a multi-character operator prints with all but its last
-// character joint; groups print as groups of their delimiter; verbatim
-// tokens print as received; absent tokens and null nodes print nothing.
+// character joint; groups print as groups of their delimiter; tokens kept
+// unparsed (macro arguments, nested items) print as received; absent
+// tokens and null nodes print nothing.
 // In an angle-bracketed argument list the lifetime
 // arguments print first (a `,` with the call-site span is inserted after the
 // last of them when it had none and other arguments follow).

@@ -1,14 +1,27 @@
-// Helpers shared by the item and type families of the printer.
+// Helpers shared by the printer's families (internal to syntax/).
 #pragma once
 
-#include <string_view>
-
-#include "syntax/print_util.h"
+#include "syntax/print.h"
 
 namespace tether {
 
-// The token as held, or `op` with call-site spans when the node holds none.
-void print_or(const Punct& node, std::string_view op, TokenStream& out);
+// Opens a group with the node's delimiter spans (call-site where absent).
+uint32_t open_delim(const Delim& delim, Delimiter fallback, TokenStream& out);
+inline void close_delim(uint32_t header, TokenStream& out) { out.close_group(header); }
+
+// Prints each element and the separator that followed it as written.
+template <class T>
+void print_punctuated(const Punctuated<T>& list, TokenStream& out) {
+  for (const auto& pair : list.pairs) {
+    print(pair.value, out);
+    print(pair.sep, out);
+  }
+}
+
+template <class T>
+void print_all(List<T> list, TokenStream& out) {
+  for (const auto& item : list) print(item, out);
+}
 
 // A generic list with its lifetimes first: each set in written order, each
 // element with the separator that followed it; a call-site `,` goes after

@@ -4,14 +4,14 @@
 namespace tether {
 
 void print(const Attribute& node, TokenStream& out) {
-  print_or(node.pound, "#", out);
+  print(node.pound, out);
   print(node.bang, out);
   const uint32_t group = open_delim(node.bracket, Delimiter::Bracket, out);
   if (!node.contents.empty() || !node.path) {
     out.append(node.contents);
   } else {
     print(*node.path, out);
-    if (node.args_kind == AttrArgsKind::NameValue) print_or(node.eq, "=", out);
+    print(node.eq, out);
     const bool delimited = node.args_kind == AttrArgsKind::Delimited;
     const uint32_t args = delimited ? open_delim(node.args_delim, Delimiter::Parenthesis, out) : 0;
     out.append(node.args);
@@ -34,9 +34,9 @@ void print(const Visibility& node, TokenStream& out) {
 
 void print(const BoundLifetimes& node, TokenStream& out) {
   print(node.for_kw, out);
-  print_or(node.lt, "<", out);
+  print(node.lt, out);
   print_punctuated(node.params, out);
-  print_or(node.gt, ">", out);
+  print(node.gt, out);
 }
 
 static void print(const CapturedParam& node, TokenStream& out) {
@@ -44,7 +44,7 @@ static void print(const CapturedParam& node, TokenStream& out) {
   print(node.ident, out);
 }
 
-static void print(const TraitBound& node, TokenStream& out) {
+static void print_node(const TraitBound& node, TokenStream& out) {
   print(node.binder, out);
   if (node.modifier.op == "~") print(node.modifier, out);
   print(node.const_kw, out);
@@ -53,19 +53,21 @@ static void print(const TraitBound& node, TokenStream& out) {
   print(node.path, out);
 }
 
+static void print_node(const LifetimeBound& node, TokenStream& out) { print(node.lifetime, out); }
+
+static void print_node(const PreciseCapture& node, TokenStream& out) {
+  print(node.use_kw, out);
+  print(node.lt, out);
+  print_punctuated(node.params, out);
+  print(node.gt, out);
+}
+
 static void print_unparenthesized(const TypeParamBound& node, TokenStream& out) {
   switch (node.kind) {
-    case BoundKind::Trait: print(node.trait, out); break;
-    case BoundKind::Lifetime: print(node.lifetime, out); break;
-    case BoundKind::PreciseCapture: {
-      const PreciseCapture& capture = *node.capture;
-      print(capture.use_kw, out);
-      print_or(capture.lt, "<", out);
-      print_punctuated(capture.params, out);
-      print_or(capture.gt, ">", out);
-      break;
-    }
-    case BoundKind::Verbatim: out.append(node.verbatim); break;
+#define TETHER_PRINT_BOUND(kind, node_type) \
+  case BoundKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_BOUND_KINDS(TETHER_PRINT_BOUND)
+#undef TETHER_PRINT_BOUND
   }
 }
 
@@ -80,67 +82,72 @@ void print(const TypeParam& node, TokenStream& out) {
   print_all(node.attrs, out);
   print(node.ident, out);
   if (!node.bounds.empty()) {
-    print_or(node.colon, ":", out);
+    print(node.colon, out);
     print_punctuated(node.bounds, out);
   }
-  if (node.default_type) {
-    print_or(node.eq, "=", out);
-    print(*node.default_type, out);
-  }
+  print(node.eq, out);
+  print(node.default_type, out);
 }
 
-static void print(const LifetimeParam& node, TokenStream& out) {
+static void print_node(const TypeParam& node, TokenStream& out) { print(node, out); }
+
+static void print_node(const LifetimeParam& node, TokenStream& out) {
   print_all(node.attrs, out);
   print(node.lifetime, out);
-  if (node.colon.present() || !node.bounds.empty()) print_or(node.colon, ":", out);
+  print(node.colon, out);
   print_punctuated(node.bounds, out);
 }
 
-static void print(const ConstParam& node, TokenStream& out) {
+static void print_node(const ConstParam& node, TokenStream& out) {
   print_all(node.attrs, out);
   print(node.const_kw, out);
   print(node.ident, out);
-  print_or(node.colon, ":", out);
+  print(node.colon, out);
   print(node.type, out);
-  if (node.default_value) {
-    print_or(node.eq, "=", out);
-    print(*node.default_value, out);
-  }
+  print(node.eq, out);
+  print(node.default_value, out);
 }
 
 void print(const GenericParam& node, TokenStream& out) {
   switch (node.kind) {
-    case GenericParamKind::Lifetime: print(node.lifetime, out); break;
-    case GenericParamKind::Type: print(node.type, out); break;
-    case GenericParamKind::Const: print(node.konst, out); break;
+#define TETHER_PRINT_PARAM(kind, node_type) \
+  case GenericParamKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_GENERIC_PARAM_KINDS(TETHER_PRINT_PARAM)
+#undef TETHER_PRINT_PARAM
   }
 }
 
 void print(const Generics& node, TokenStream& out) {
-  if (!node.lt.present() && node.params.empty()) return;
-  print_or(node.lt, "<", out);
+  print(node.lt, out);
   print_lifetimes_first(
       node.params, [](const GenericParam* param) { return param->kind == GenericParamKind::Lifetime; }, out);
-  print_or(node.gt, ">", out);
+  print(node.gt, out);
 }
 
-void print(const WherePredicate& node, TokenStream& out) {
-  if (node.kind == WherePredicateKind::Lifetime) {
-    print(node.lifetime, out);
-    print_or(node.colon, ":", out);
-    print_punctuated(node.lifetime_bounds, out);
-    return;
-  }
-  print(node.binder, out);
-  print(node.bounded, out);
-  print_or(node.colon, ":", out);
+static void print_node(const LifetimePredicate& node, TokenStream& out) {
+  print(node.lifetime, out);
+  print(node.colon, out);
   print_punctuated(node.bounds, out);
 }
 
+static void print_node(const TypePredicate& node, TokenStream& out) {
+  print(node.binder, out);
+  print(node.bounded, out);
+  print(node.colon, out);
+  print_punctuated(node.bounds, out);
+}
+
+void print(const WherePredicate& node, TokenStream& out) {
+  switch (node.kind) {
+#define TETHER_PRINT_PREDICATE(kind, node_type) \
+  case WherePredicateKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_WHERE_PREDICATE_KINDS(TETHER_PRINT_PREDICATE)
+#undef TETHER_PRINT_PREDICATE
+  }
+}
+
 void print(const WhereClause& node, TokenStream& out) {
-  if (!node.where_kw.present() && node.predicates.empty()) return;
-  if (node.where_kw.present()) print(node.where_kw, out);
-  else out.push(TokenTree::ident("where", Span::call_site()));
+  print(node.where_kw, out);
   print_punctuated(node.predicates, out);
 }
 
@@ -151,12 +158,10 @@ void print(const Field& node, TokenStream& out) {
   print(node.vis, out);
   print(node.unsafe_kw, out);
   print(node.ident, out);
-  if (node.ident.present()) print_or(node.colon, ":", out);
+  print(node.colon, out);
   print(node.type, out);
-  if (node.default_value) {
-    print_or(node.eq, "=", out);
-    print(*node.default_value, out);
-  }
+  print(node.eq, out);
+  print(node.default_value, out);
 }
 
 void print(const Fields& node, TokenStream& out) {
@@ -172,10 +177,8 @@ void print(const Variant& node, TokenStream& out) {
   print(node.vis, out);
   print(node.ident, out);
   print(node.fields, out);
-  if (node.discriminant) {
-    print_or(node.eq, "=", out);
-    print(*node.discriminant, out);
-  }
+  print(node.eq, out);
+  print(node.discriminant, out);
 }
 
 void print(const DeriveInput& node, TokenStream& out) {
@@ -195,12 +198,12 @@ void print(const DeriveInput& node, TokenStream& out) {
   if (node.fields.kind == FieldsKind::Unnamed) {
     print(node.fields, out);
     print(where, out);
-    print_or(node.semi, ";", out);
+    print(node.semi, out);
     return;
   }
   print(where, out);
   print(node.fields, out);
-  if (node.fields.kind == FieldsKind::Unit) print_or(node.semi, ";", out);
+  if (node.fields.kind == FieldsKind::Unit) print(node.semi, out);
 }
 
 }  // namespace tether

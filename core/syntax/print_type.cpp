@@ -32,29 +32,29 @@ void print(const Literal& node, TokenStream& out) {
   out.push(tree);
 }
 
-void print_or(const Punct& node, std::string_view op, TokenStream& out) {
-  if (node.present()) return print(node, out);
-  Punct fallback;
-  fallback.op = op;
-  print(fallback, out);
+// ------------------------------------------------------------------ paths --
+
+static void print_node(const AngleBracketedArgs& node, TokenStream& out) { print(node, out); }
+
+static void print_node(const ParenthesizedArgs& node, TokenStream& out) {
+  const uint32_t group = open_delim(node.paren, Delimiter::Parenthesis, out);
+  print_punctuated(node.inputs, out);
+  close_delim(group, out);
+  print(node.output, out);
 }
 
-// ------------------------------------------------------------------ paths --
+static void print(const PathArgs& node, TokenStream& out) {
+  switch (node.kind) {
+#define TETHER_PRINT_PATH_ARGS(kind, node_type) \
+  case PathArgsKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_PATH_ARGS_KINDS(TETHER_PRINT_PATH_ARGS)
+#undef TETHER_PRINT_PATH_ARGS
+  }
+}
 
 static void print(const PathSegment& node, TokenStream& out) {
   print(node.ident, out);
-  switch (node.args.kind) {
-    case PathArgsKind::None: break;
-    case PathArgsKind::AngleBracketed: print(node.args.angle, out); break;
-    case PathArgsKind::Parenthesized: {
-      const ParenthesizedArgs& args = *node.args.paren;
-      const uint32_t group = open_delim(args.paren, Delimiter::Parenthesis, out);
-      print_punctuated(args.inputs, out);
-      close_delim(group, out);
-      print(args.output, out);
-      break;
-    }
-  }
+  print(node.args, out);
 }
 
 void print(const Path& node, TokenStream& out) {
@@ -63,51 +63,63 @@ void print(const Path& node, TokenStream& out) {
 }
 
 void print(const QSelf& node, TokenStream& out) {
-  print_or(node.lt, "<", out);
+  print(node.lt, out);
   print(node.self_type, out);
   print(node.as_kw, out);
   print(node.trait_path, out);
-  print_or(node.gt, ">", out);
+  print(node.gt, out);
 }
 
 void print(const ReturnType& node, TokenStream& out) {
   if (!node.type) return;
-  print_or(node.arrow, "->", out);
+  print(node.arrow, out);
   print(*node.type, out);
+}
+
+static void print_node(const LifetimeArg& node, TokenStream& out) { print(node.lifetime, out); }
+static void print_node(const TypeArg& node, TokenStream& out) { print(node.type, out); }
+static void print_node(const ConstArg& node, TokenStream& out) { print(node.expr, out); }
+
+static void print_node(const AssocType& node, TokenStream& out) {
+  print(node.ident, out);
+  print(node.generics, out);
+  print(node.eq, out);
+  print(node.type, out);
+}
+
+static void print_node(const AssocConst& node, TokenStream& out) {
+  print(node.ident, out);
+  print(node.generics, out);
+  print(node.eq, out);
+  print(node.expr, out);
+}
+
+static void print_node(const Constraint& node, TokenStream& out) {
+  print(node.ident, out);
+  print(node.generics, out);
+  print(node.colon, out);
+  print_punctuated(node.bounds, out);
 }
 
 void print(const GenericArg& node, TokenStream& out) {
   switch (node.kind) {
-    case GenericArgKind::Lifetime: print(node.lifetime, out); break;
-    case GenericArgKind::Type: print(node.type, out); break;
-    case GenericArgKind::Const: print(node.expr, out); break;
-    case GenericArgKind::AssocType:
-    case GenericArgKind::AssocConst:
-      print(node.ident, out);
-      print(node.generics, out);
-      print_or(node.eq, "=", out);
-      if (node.kind == GenericArgKind::AssocType) print(node.type, out);
-      else print(node.expr, out);
-      break;
-    case GenericArgKind::Constraint:
-      print(node.ident, out);
-      print(node.generics, out);
-      print_or(node.colon, ":", out);
-      print_punctuated(node.bounds, out);
-      break;
+#define TETHER_PRINT_ARG(kind, node_type) \
+  case GenericArgKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_GENERIC_ARG_KINDS(TETHER_PRINT_ARG)
+#undef TETHER_PRINT_ARG
   }
 }
 
 void print(const AngleBracketedArgs& node, TokenStream& out) {
-  print(node.colon2, out);
-  print_or(node.lt, "<", out);
-  print_lifetimes_first(node.args, [](const GenericArg& arg) { return arg.kind == GenericArgKind::Lifetime; }, out);
-  print_or(node.gt, ">", out);
+  print(node.colon_colon, out);
+  print(node.lt, out);
+  print_lifetimes_first(node.args, [](const GenericArg* arg) { return arg->kind == GenericArgKind::Lifetime; }, out);
+  print(node.gt, out);
 }
 
 void print(const Macro& node, TokenStream& out) {
   print(node.path, out);
-  print_or(node.bang, "!", out);
+  print(node.bang, out);
   const uint32_t group = open_delim(node.delim, Delimiter::Parenthesis, out);
   out.append(node.tokens);
   close_delim(group, out);
@@ -126,11 +138,62 @@ static void print(const BareVariadic& node, TokenStream& out) {
   print_all(node.attrs, out);
   print(node.name, out);
   print(node.colon, out);
-  print_or(node.dots, "...", out);
+  print(node.dots, out);
   print(node.comma, out);
 }
 
-static void print_bare_fn(const TypeBareFn& node, TokenStream& out) {
+static void print_delimited(const Delim& delim, Delimiter fallback, const Type* elem, TokenStream& out) {
+  const uint32_t group = open_delim(delim, fallback, out);
+  print(elem, out);
+  close_delim(group, out);
+}
+
+static void print_node(const TypePath& node, TokenStream& out) {
+  print(node.qself, out);
+  print(node.path, out);
+}
+
+static void print_node(const TypeReference& node, TokenStream& out) {
+  print(node.ampersand, out);
+  print(node.lifetime, out);
+  print(node.mut_kw, out);
+  print(node.elem, out);
+}
+
+static void print_node(const TypePtr& node, TokenStream& out) {
+  print(node.star, out);
+  print(node.const_kw, out);
+  print(node.mut_kw, out);
+  print(node.elem, out);
+}
+
+static void print_node(const TypeSlice& node, TokenStream& out) {
+  print_delimited(node.bracket, Delimiter::Bracket, node.elem, out);
+}
+
+static void print_node(const TypeArray& node, TokenStream& out) {
+  const uint32_t group = open_delim(node.bracket, Delimiter::Bracket, out);
+  print(node.elem, out);
+  print(node.semi, out);
+  print(node.len, out);
+  close_delim(group, out);
+}
+
+static void print_node(const TypeTuple& node, TokenStream& out) {
+  const uint32_t group = open_delim(node.paren, Delimiter::Parenthesis, out);
+  print_punctuated(node.elems, out);
+  close_delim(group, out);
+}
+
+static void print_node(const TypeParen& node, TokenStream& out) {
+  print_delimited(node.paren, Delimiter::Parenthesis, node.elem, out);
+}
+
+static void print_node(const TypeNever& node, TokenStream& out) { print(node.bang, out); }
+
+static void print_node(const TypeInfer& node, TokenStream& out) { print(node.underscore, out); }
+
+static void print_node(const TypeBareFn& node, TokenStream& out) {
   print(node.binder, out);
   print(node.unsafe_kw, out);
   print(node.extern_kw, out);
@@ -143,91 +206,28 @@ static void print_bare_fn(const TypeBareFn& node, TokenStream& out) {
   print(node.output, out);
 }
 
-static void print_delimited(const Delim& delim, Delimiter fallback, const Type* elem, TokenStream& out) {
-  const uint32_t group = open_delim(delim, fallback, out);
-  print(elem, out);
-  close_delim(group, out);
+static void print_node(const TypeTraitObject& node, TokenStream& out) {
+  print(node.dyn_kw, out);
+  print_punctuated(node.bounds, out);
+}
+
+static void print_node(const TypeImplTrait& node, TokenStream& out) {
+  print(node.impl_kw, out);
+  print_punctuated(node.bounds, out);
+}
+
+static void print_node(const TypeMacro& node, TokenStream& out) { print(node.mac, out); }
+
+static void print_node(const TypeGroup& node, TokenStream& out) {
+  print_delimited(node.group, Delimiter::None, node.elem, out);
 }
 
 void print(const Type& node, TokenStream& out) {
   switch (node.kind) {
-    case TypeKind::Path: {
-      const auto& t = static_cast<const TypePath&>(node);
-      print(t.qself, out);
-      print(t.path, out);
-      break;
-    }
-    case TypeKind::Reference: {
-      const auto& t = static_cast<const TypeReference&>(node);
-      print_or(t.and_, "&", out);
-      print(t.lifetime, out);
-      print(t.mut_kw, out);
-      print(t.elem, out);
-      break;
-    }
-    case TypeKind::Ptr: {
-      const auto& t = static_cast<const TypePtr&>(node);
-      print_or(t.star, "*", out);
-      print(t.const_kw, out);
-      print(t.mut_kw, out);
-      print(t.elem, out);
-      break;
-    }
-    case TypeKind::Slice: {
-      const auto& t = static_cast<const TypeSlice&>(node);
-      print_delimited(t.bracket, Delimiter::Bracket, t.elem, out);
-      break;
-    }
-    case TypeKind::Array: {
-      const auto& t = static_cast<const TypeArray&>(node);
-      const uint32_t group = open_delim(t.bracket, Delimiter::Bracket, out);
-      print(t.elem, out);
-      print_or(t.semi, ";", out);
-      print(t.len, out);
-      close_delim(group, out);
-      break;
-    }
-    case TypeKind::Tuple: {
-      const auto& t = static_cast<const TypeTuple&>(node);
-      const uint32_t group = open_delim(t.paren, Delimiter::Parenthesis, out);
-      print_punctuated(t.elems, out);
-      if (t.elems.size() == 1 && !t.elems.pairs[0].sep.present())
-        out.push(TokenTree::punctuation(',', Spacing::Alone, Span::call_site()));
-      close_delim(group, out);
-      break;
-    }
-    case TypeKind::Paren: {
-      const auto& t = static_cast<const TypeParen&>(node);
-      print_delimited(t.paren, Delimiter::Parenthesis, t.elem, out);
-      break;
-    }
-    case TypeKind::Never: print_or(static_cast<const TypeNever&>(node).bang, "!", out); break;
-    case TypeKind::Infer: {
-      const Ident& underscore = static_cast<const TypeInfer&>(node).underscore;
-      if (underscore.present()) print(underscore, out);
-      else out.push(TokenTree::ident("_", Span::call_site()));
-      break;
-    }
-    case TypeKind::BareFn: print_bare_fn(static_cast<const TypeBareFn&>(node), out); break;
-    case TypeKind::TraitObject: {
-      const auto& t = static_cast<const TypeTraitObject&>(node);
-      print(t.dyn_kw, out);
-      print_punctuated(t.bounds, out);
-      break;
-    }
-    case TypeKind::ImplTrait: {
-      const auto& t = static_cast<const TypeImplTrait&>(node);
-      print(t.impl_kw, out);
-      print_punctuated(t.bounds, out);
-      break;
-    }
-    case TypeKind::Macro: print(static_cast<const TypeMacro&>(node).mac, out); break;
-    case TypeKind::Group: {
-      const auto& t = static_cast<const TypeGroup&>(node);
-      print_delimited(t.group, Delimiter::None, t.elem, out);
-      break;
-    }
-    case TypeKind::Verbatim: out.append(static_cast<const TypeVerbatim&>(node).tokens); break;
+#define TETHER_PRINT_TYPE(kind, node_type) \
+  case TypeKind::kind: return print_node(static_cast<const node_type&>(node), out);
+    TETHER_TYPE_KINDS(TETHER_PRINT_TYPE)
+#undef TETHER_PRINT_TYPE
   }
 }
 

@@ -10,51 +10,171 @@ void each(const Punctuated<T>& list, F&& f) {
   for (const auto& pair : list.pairs) f(pair.value);
 }
 
+// Visits the children of one node, dispatching back through the hooks.
+class Children {
+ public:
+  explicit Children(Visit& v) : v_(v) {}
+
+  void of(const Type& t) {
+    switch (t.kind) {
+#define TETHER_VISIT_TYPE(kind, node_type) \
+  case TypeKind::kind: return node(static_cast<const node_type&>(t));
+      TETHER_TYPE_KINDS(TETHER_VISIT_TYPE)
+#undef TETHER_VISIT_TYPE
+    }
+  }
+
+  void of(const PathArgs& a) {
+    switch (a.kind) {
+#define TETHER_VISIT_PATH_ARGS(kind, node_type) \
+  case PathArgsKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_PATH_ARGS_KINDS(TETHER_VISIT_PATH_ARGS)
+#undef TETHER_VISIT_PATH_ARGS
+    }
+  }
+
+  void of(const GenericArg& a) {
+    switch (a.kind) {
+#define TETHER_VISIT_ARG(kind, node_type) \
+  case GenericArgKind::kind: return node(static_cast<const node_type&>(a));
+      TETHER_GENERIC_ARG_KINDS(TETHER_VISIT_ARG)
+#undef TETHER_VISIT_ARG
+    }
+  }
+
+  void of(const TypeParamBound& b) {
+    switch (b.kind) {
+#define TETHER_VISIT_BOUND(kind, node_type) \
+  case BoundKind::kind: return node(static_cast<const node_type&>(b));
+      TETHER_BOUND_KINDS(TETHER_VISIT_BOUND)
+#undef TETHER_VISIT_BOUND
+    }
+  }
+
+  void of(const GenericParam& p) {
+    switch (p.kind) {
+#define TETHER_VISIT_PARAM(kind, node_type) \
+  case GenericParamKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_GENERIC_PARAM_KINDS(TETHER_VISIT_PARAM)
+#undef TETHER_VISIT_PARAM
+    }
+  }
+
+  void of(const WherePredicate& p) {
+    switch (p.kind) {
+#define TETHER_VISIT_PREDICATE(kind, node_type) \
+  case WherePredicateKind::kind: return node(static_cast<const node_type&>(p));
+      TETHER_WHERE_PREDICATE_KINDS(TETHER_VISIT_PREDICATE)
+#undef TETHER_VISIT_PREDICATE
+    }
+  }
+
+ private:
+  void node(const TypePath& t) { v_.visit_type_path(t); }
+  void node(const TypeReference& t) {
+    if (t.lifetime.present()) v_.visit_lifetime(t.lifetime);
+    v_.visit_type(*t.elem);
+  }
+  void node(const TypePtr& t) { v_.visit_type(*t.elem); }
+  void node(const TypeSlice& t) { v_.visit_type(*t.elem); }
+  void node(const TypeArray& t) {
+    v_.visit_type(*t.elem);
+    v_.visit_expr(*t.len);
+  }
+  void node(const TypeTuple& t) { each(t.elems, [&](const Type* e) { v_.visit_type(*e); }); }
+  void node(const TypeParen& t) { v_.visit_type(*t.elem); }
+  void node(const TypeNever&) {}
+  void node(const TypeInfer&) {}
+  void node(const TypeBareFn& t) {
+    if (t.binder) v_.visit_bound_lifetimes(*t.binder);
+    each(t.inputs, [&](const BareFnArg& arg) {
+      if (arg.name.present()) v_.visit_ident(arg.name);
+      v_.visit_type(*arg.type);
+    });
+    if (t.variadic && t.variadic->name.present()) v_.visit_ident(t.variadic->name);
+    if (t.output.type) v_.visit_type(*t.output.type);
+  }
+  void node(const TypeTraitObject& t) { bounds(t.bounds); }
+  void node(const TypeImplTrait& t) { bounds(t.bounds); }
+  void node(const TypeMacro& t) { v_.visit_macro(t.mac); }
+  void node(const TypeGroup& t) { v_.visit_type(*t.elem); }
+
+  void node(const AngleBracketedArgs& a) { v_.visit_angle_bracketed_args(a); }
+  void node(const ParenthesizedArgs& a) {
+    each(a.inputs, [&](const Type* t) { v_.visit_type(*t); });
+    if (a.output.type) v_.visit_type(*a.output.type);
+  }
+
+  void node(const LifetimeArg& a) { v_.visit_lifetime(a.lifetime); }
+  void node(const TypeArg& a) { v_.visit_type(*a.type); }
+  void node(const ConstArg& a) { v_.visit_expr(*a.expr); }
+  void node(const AssocType& a) {
+    assoc_name(a.ident, a.generics);
+    v_.visit_type(*a.type);
+  }
+  void node(const AssocConst& a) {
+    assoc_name(a.ident, a.generics);
+    v_.visit_expr(*a.expr);
+  }
+  void node(const Constraint& a) {
+    assoc_name(a.ident, a.generics);
+    bounds(a.bounds);
+  }
+  void assoc_name(const Ident& ident, const AngleBracketedArgs* generics) {
+    v_.visit_ident(ident);
+    if (generics) v_.visit_angle_bracketed_args(*generics);
+  }
+
+  void node(const TraitBound& b) {
+    if (b.binder) v_.visit_bound_lifetimes(*b.binder);
+    v_.visit_path(*b.path);
+  }
+  void node(const LifetimeBound& b) { v_.visit_lifetime(b.lifetime); }
+  void node(const PreciseCapture& b) {
+    each(b.params, [&](const CapturedParam& param) {
+      if (param.lifetime.present()) v_.visit_lifetime(param.lifetime);
+      else v_.visit_ident(param.ident);
+    });
+  }
+
+  void node(const LifetimeParam& p) {
+    v_.visit_lifetime(p.lifetime);
+    lifetimes(p.bounds);
+  }
+  void node(const TypeParam& p) {
+    v_.visit_ident(p.ident);
+    bounds(p.bounds);
+    if (p.default_type) v_.visit_type(*p.default_type);
+  }
+  void node(const ConstParam& p) {
+    v_.visit_ident(p.ident);
+    v_.visit_type(*p.type);
+    if (p.default_value) v_.visit_expr(*p.default_value);
+  }
+
+  void node(const LifetimePredicate& p) {
+    v_.visit_lifetime(p.lifetime);
+    lifetimes(p.bounds);
+  }
+  void node(const TypePredicate& p) {
+    if (p.binder) v_.visit_bound_lifetimes(*p.binder);
+    v_.visit_type(*p.bounded);
+    bounds(p.bounds);
+  }
+
+  void lifetimes(const Punctuated<Lifetime>& list) {
+    each(list, [&](const Lifetime& l) { v_.visit_lifetime(l); });
+  }
+  void bounds(const Punctuated<TypeParamBound*>& list) {
+    each(list, [&](const TypeParamBound* b) { v_.visit_bound(*b); });
+  }
+
+  Visit& v_;
+};
+
 }  // namespace
 
-void Visit::visit_type(const Type& node) {
-  switch (node.kind) {
-    case TypeKind::Path: visit_type_path(static_cast<const TypePath&>(node)); break;
-    case TypeKind::Reference: {
-      const auto& t = static_cast<const TypeReference&>(node);
-      if (t.lifetime.present()) visit_lifetime(t.lifetime);
-      visit_type(*t.elem);
-      break;
-    }
-    case TypeKind::Ptr: visit_type(*static_cast<const TypePtr&>(node).elem); break;
-    case TypeKind::Slice: visit_type(*static_cast<const TypeSlice&>(node).elem); break;
-    case TypeKind::Array: {
-      const auto& t = static_cast<const TypeArray&>(node);
-      visit_type(*t.elem);
-      visit_expr(*t.len);
-      break;
-    }
-    case TypeKind::Tuple: each(static_cast<const TypeTuple&>(node).elems, [&](const Type* t) { visit_type(*t); }); break;
-    case TypeKind::Paren: visit_type(*static_cast<const TypeParen&>(node).elem); break;
-    case TypeKind::Group: visit_type(*static_cast<const TypeGroup&>(node).elem); break;
-    case TypeKind::BareFn: {
-      const auto& t = static_cast<const TypeBareFn&>(node);
-      if (t.binder) visit_bound_lifetimes(*t.binder);
-      each(t.inputs, [&](const BareFnArg& arg) {
-        if (arg.name.present()) visit_ident(arg.name);
-        visit_type(*arg.type);
-      });
-      if (t.variadic && t.variadic->name.present()) visit_ident(t.variadic->name);
-      if (t.output.type) visit_type(*t.output.type);
-      break;
-    }
-    case TypeKind::TraitObject:
-      each(static_cast<const TypeTraitObject&>(node).bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-      break;
-    case TypeKind::ImplTrait:
-      each(static_cast<const TypeImplTrait&>(node).bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-      break;
-    case TypeKind::Macro: visit_macro(static_cast<const TypeMacro&>(node).mac); break;
-    case TypeKind::Never:
-    case TypeKind::Infer:
-    case TypeKind::Verbatim: break;
-  }
-}
+void Visit::visit_type(const Type& node) { Children(*this).of(node); }
 
 void Visit::visit_type_path(const TypePath& node) {
   if (node.qself) visit_qself(*node.qself);
@@ -72,90 +192,26 @@ void Visit::visit_path(const Path& node) {
 
 void Visit::visit_path_segment(const PathSegment& node) {
   visit_ident(node.ident);
-  visit_path_args(node.args);
+  if (node.args) visit_path_args(*node.args);
 }
 
-void Visit::visit_path_args(const PathArgs& node) {
-  switch (node.kind) {
-    case PathArgsKind::None: break;
-    case PathArgsKind::AngleBracketed: visit_angle_bracketed_args(*node.angle); break;
-    case PathArgsKind::Parenthesized:
-      each(node.paren->inputs, [&](const Type* t) { visit_type(*t); });
-      if (node.paren->output.type) visit_type(*node.paren->output.type);
-      break;
-  }
-}
+void Visit::visit_path_args(const PathArgs& node) { Children(*this).of(node); }
 
-void Visit::visit_generic_arg(const GenericArg& node) {
-  switch (node.kind) {
-    case GenericArgKind::Lifetime: visit_lifetime(node.lifetime); return;
-    case GenericArgKind::Type: visit_type(*node.type); return;
-    case GenericArgKind::Const: visit_expr(*node.expr); return;
-    case GenericArgKind::AssocType:
-    case GenericArgKind::AssocConst:
-    case GenericArgKind::Constraint: break;
-  }
-  visit_ident(node.ident);
-  if (node.generics) visit_angle_bracketed_args(*node.generics);
-  if (node.kind == GenericArgKind::AssocType) visit_type(*node.type);
-  else if (node.kind == GenericArgKind::AssocConst) visit_expr(*node.expr);
-  else each(node.bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-}
+void Visit::visit_generic_arg(const GenericArg& node) { Children(*this).of(node); }
 
 void Visit::visit_angle_bracketed_args(const AngleBracketedArgs& node) {
-  each(node.args, [&](const GenericArg& arg) { visit_generic_arg(arg); });
+  each(node.args, [&](const GenericArg* arg) { visit_generic_arg(*arg); });
 }
 
-void Visit::visit_bound(const TypeParamBound& node) {
-  switch (node.kind) {
-    case BoundKind::Trait:
-      if (node.trait->binder) visit_bound_lifetimes(*node.trait->binder);
-      visit_path(*node.trait->path);
-      break;
-    case BoundKind::Lifetime: visit_lifetime(node.lifetime); break;
-    case BoundKind::PreciseCapture:
-      each(node.capture->params, [&](const CapturedParam& param) {
-        if (param.lifetime.present()) visit_lifetime(param.lifetime);
-        else visit_ident(param.ident);
-      });
-      break;
-    case BoundKind::Verbatim: break;
-  }
-}
+void Visit::visit_bound(const TypeParamBound& node) { Children(*this).of(node); }
 
 void Visit::visit_bound_lifetimes(const BoundLifetimes& node) {
   each(node.params, [&](const GenericParam* param) { visit_generic_param(*param); });
 }
 
-void Visit::visit_generic_param(const GenericParam& node) {
-  switch (node.kind) {
-    case GenericParamKind::Lifetime:
-      visit_lifetime(node.lifetime->lifetime);
-      each(node.lifetime->bounds, [&](const Lifetime& l) { visit_lifetime(l); });
-      break;
-    case GenericParamKind::Type:
-      visit_ident(node.type->ident);
-      each(node.type->bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-      if (node.type->default_type) visit_type(*node.type->default_type);
-      break;
-    case GenericParamKind::Const:
-      visit_ident(node.konst->ident);
-      visit_type(*node.konst->type);
-      if (node.konst->default_value) visit_expr(*node.konst->default_value);
-      break;
-  }
-}
+void Visit::visit_generic_param(const GenericParam& node) { Children(*this).of(node); }
 
-void Visit::visit_where_predicate(const WherePredicate& node) {
-  if (node.kind == WherePredicateKind::Lifetime) {
-    visit_lifetime(node.lifetime);
-    each(node.lifetime_bounds, [&](const Lifetime& l) { visit_lifetime(l); });
-    return;
-  }
-  if (node.binder) visit_bound_lifetimes(*node.binder);
-  visit_type(*node.bounded);
-  each(node.bounds, [&](const TypeParamBound* b) { visit_bound(*b); });
-}
+void Visit::visit_where_predicate(const WherePredicate& node) { Children(*this).of(node); }
 
 void Visit::visit_lifetime(const Lifetime& node) { visit_ident(node.ident); }
 

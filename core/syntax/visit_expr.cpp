@@ -1,5 +1,8 @@
 // The read-only traversal over expressions, blocks, statements and patterns.
-// Children are visited in source order; attributes are not entered.
+// Children are visited in source order; attributes are not entered. Each
+// node kind has its `Children::node`, and `of` dispatches over the kind
+// tables of ast.h; a chain link's `node` visits the children after its left
+// operand, which the chain loop visits.
 #include "syntax/expr_chain.h"
 #include "syntax/visit.h"
 
@@ -44,21 +47,154 @@ class Children {
     v_.visit_path(path);
   }
 
+  // The children of the node; of a chain link, those after its left operand.
   void of(const Expr& node);
   void of(const Pat& node);
-  // The children of a chain link other than its left operand.
-  void chain_rest(const Expr& node);
+  void of(const Stmt& node);
 
  private:
-  void closure(const ExprClosure& e);
-  void control(const Expr& node);
-  void operators(const Expr& node);
-  void rest(const Expr& node);
+  // Chain links.
+  void node(const ExprAwait&) {}
+  void node(const ExprBinary& e) { expr(e.right); }
+  void node(const ExprCall& e) { exprs(e.args); }
+  void node(const ExprCast& e) { type(e.type); }
+  void node(const ExprField& e) { ident(e.member); }
+  void node(const ExprIndex& e) { expr(e.index); }
+  void node(const ExprMethodCall& e) {
+    ident(e.method);
+    if (e.turbofish) v_.visit_angle_bracketed_args(*e.turbofish);
+    exprs(e.args);
+  }
+  void node(const ExprTry&) {}
+
+  void node(const ExprArray& e) { exprs(e.elems); }
+  void node(const ExprAssign& e) {
+    expr(e.left);
+    expr(e.right);
+  }
+  void node(const ExprAsync& e) { block(e.block); }
+  void node(const ExprBlock& e) {
+    label(e.label);
+    block(e.block);
+  }
+  void node(const ExprBreak& e) {
+    lifetime(e.label);
+    expr(e.value);
+  }
+  void node(const ExprClosure& e);
+  void node(const ExprConst& e) { block(e.block); }
+  void node(const ExprContinue& e) { lifetime(e.label); }
+  void node(const ExprForLoop& e) {
+    label(e.label);
+    pat(e.pat);
+    expr(e.iter);
+    block(e.body);
+  }
+  void node(const ExprGroup& e) { expr(e.expr); }
+  void node(const ExprIf& e) {
+    expr(e.cond);
+    block(e.then_branch);
+    expr(e.else_branch);
+  }
+  void node(const ExprInfer&) {}
+  void node(const ExprLet& e) {
+    pat(e.pat);
+    expr(e.expr);
+  }
+  void node(const ExprLit&) {}
+  void node(const ExprLoop& e) {
+    label(e.label);
+    block(e.body);
+  }
+  void node(const ExprMacro& e) { v_.visit_macro(e.mac); }
+  void node(const ExprMatch& e) {
+    expr(e.expr);
+    for (const Arm& arm : e.arms) {
+      pat(arm.pat);
+      expr(arm.guard);
+      expr(arm.body);
+    }
+  }
+  void node(const ExprParen& e) { expr(e.expr); }
+  void node(const ExprPath& e) { qualified(e.qself, e.path); }
+  void node(const ExprRange& e) {
+    expr(e.start);
+    expr(e.end);
+  }
+  void node(const ExprRawAddr& e) { expr(e.expr); }
+  void node(const ExprReference& e) { expr(e.expr); }
+  void node(const ExprRepeat& e) {
+    expr(e.expr);
+    expr(e.len);
+  }
+  void node(const ExprReturn& e) { expr(e.value); }
+  void node(const ExprStruct& e) {
+    qualified(e.qself, e.path);
+    for (const auto& pair : e.fields.pairs) {
+      if (pair.value.colon.present()) ident(pair.value.member);
+      expr(pair.value.value);
+    }
+    expr(e.rest);
+  }
+  void node(const ExprTryBlock& e) { block(e.block); }
+  void node(const ExprTuple& e) { exprs(e.elems); }
+  void node(const ExprUnary& e) { expr(e.expr); }
+  void node(const ExprUnsafe& e) { block(e.block); }
+  void node(const ExprWhile& e) {
+    label(e.label);
+    expr(e.cond);
+    block(e.body);
+  }
+  void node(const ExprYield& e) { expr(e.value); }
+
+  void node(const PatConst& p) { block(p.block); }
+  void node(const PatIdent& p) {
+    ident(p.ident);
+    pat(p.subpat);
+  }
+  void node(const PatLit& p) { expr(p.expr); }
+  void node(const PatMacro& p) { v_.visit_macro(p.mac); }
+  void node(const PatOr& p) { pats(p.cases); }
+  void node(const PatParen& p) { pat(p.pat); }
+  void node(const PatPath& p) { qualified(p.qself, p.path); }
+  void node(const PatRange& p) {
+    expr(p.start);
+    expr(p.end);
+  }
+  void node(const PatReference& p) { pat(p.pat); }
+  void node(const PatRest&) {}
+  void node(const PatSlice& p) { pats(p.elems); }
+  void node(const PatStruct& p) {
+    qualified(p.qself, p.path);
+    for (const auto& pair : p.fields.pairs) {
+      if (pair.value.colon.present()) ident(pair.value.member);
+      pat(pair.value.pat);
+    }
+  }
+  void node(const PatTuple& p) { pats(p.elems); }
+  void node(const PatTupleStruct& p) {
+    qualified(p.qself, p.path);
+    pats(p.elems);
+  }
+  void node(const PatType& p) {
+    pat(p.pat);
+    type(p.type);
+  }
+  void node(const PatWild&) {}
+
+  void node(const Local& s) {
+    pat(s.pat);
+    expr(s.init);
+    block(s.diverge);
+  }
+  void node(const StmtItem&) {}
+  void node(const StmtExpr& s) { expr(s.expr); }
+  void node(const StmtEmpty&) {}
 
   Visit& v_;
 };
 
-void Children::closure(const ExprClosure& e) {
+void Children::node(const ExprClosure& e) {
   if (e.binder) v_.visit_bound_lifetimes(*e.binder);
   for (const auto& pair : e.params.pairs) {
     pat(pair.value.pat);
@@ -68,161 +204,30 @@ void Children::closure(const ExprClosure& e) {
   expr(e.body);
 }
 
-// Blocks, branches, loops and jumps.
-void Children::control(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Async: return block(static_cast<const ExprAsync&>(node).block);
-    case ExprKind::Const: return block(static_cast<const ExprConst&>(node).block);
-    case ExprKind::TryBlock: return block(static_cast<const ExprTryBlock&>(node).block);
-    case ExprKind::Unsafe: return block(static_cast<const ExprUnsafe&>(node).block);
-    case ExprKind::Block:
-      label(static_cast<const ExprBlock&>(node).label);
-      return block(static_cast<const ExprBlock&>(node).block);
-    case ExprKind::Break:
-      lifetime(static_cast<const ExprBreak&>(node).label);
-      return expr(static_cast<const ExprBreak&>(node).value);
-    case ExprKind::Continue: return lifetime(static_cast<const ExprContinue&>(node).label);
-    case ExprKind::Return: return expr(static_cast<const ExprReturn&>(node).value);
-    case ExprKind::Yield: return expr(static_cast<const ExprYield&>(node).value);
-    case ExprKind::If: {
-      const auto& e = static_cast<const ExprIf&>(node);
-      expr(e.cond);
-      block(e.then_branch);
-      return expr(e.else_branch);
-    }
-    case ExprKind::Loop:
-      label(static_cast<const ExprLoop&>(node).label);
-      return block(static_cast<const ExprLoop&>(node).body);
-    case ExprKind::While: {
-      const auto& e = static_cast<const ExprWhile&>(node);
-      label(e.label);
-      expr(e.cond);
-      return block(e.body);
-    }
-    case ExprKind::ForLoop: {
-      const auto& e = static_cast<const ExprForLoop&>(node);
-      label(e.label);
-      pat(e.pat);
-      expr(e.iter);
-      return block(e.body);
-    }
-    case ExprKind::Match: {
-      const auto& e = static_cast<const ExprMatch&>(node);
-      expr(e.expr);
-      for (const Arm& arm : e.arms) {
-        pat(arm.pat);
-        expr(arm.guard);
-        expr(arm.body);
-      }
-      return;
-    }
-    default: return;
+void Children::of(const Expr& e) {
+  switch (e.kind) {
+#define TETHER_VISIT_EXPR(kind, node_type, ...) \
+  case ExprKind::kind: return node(static_cast<const node_type&>(e));
+    TETHER_EXPR_KINDS(TETHER_VISIT_EXPR)
+#undef TETHER_VISIT_EXPR
   }
 }
 
-void Children::operators(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Assign:
-      expr(static_cast<const ExprAssign&>(node).left);
-      return expr(static_cast<const ExprAssign&>(node).right);
-    case ExprKind::Range:
-      expr(static_cast<const ExprRange&>(node).start);
-      return expr(static_cast<const ExprRange&>(node).end);
-    case ExprKind::RawAddr: return expr(static_cast<const ExprRawAddr&>(node).expr);
-    case ExprKind::Reference: return expr(static_cast<const ExprReference&>(node).expr);
-    case ExprKind::Unary: return expr(static_cast<const ExprUnary&>(node).expr);
-    case ExprKind::Let:
-      pat(static_cast<const ExprLet&>(node).pat);
-      return expr(static_cast<const ExprLet&>(node).expr);
-    default: return;
+void Children::of(const Pat& p) {
+  switch (p.kind) {
+#define TETHER_VISIT_PAT(kind, node_type) \
+  case PatKind::kind: return node(static_cast<const node_type&>(p));
+    TETHER_PAT_KINDS(TETHER_VISIT_PAT)
+#undef TETHER_VISIT_PAT
   }
 }
 
-void Children::chain_rest(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Binary: return expr(static_cast<const ExprBinary&>(node).right);
-    case ExprKind::Cast: return type(static_cast<const ExprCast&>(node).type);
-    case ExprKind::Call: return exprs(static_cast<const ExprCall&>(node).args);
-    case ExprKind::Field: return ident(static_cast<const ExprField&>(node).member);
-    case ExprKind::Index: return expr(static_cast<const ExprIndex&>(node).index);
-    case ExprKind::MethodCall: {
-      const auto& e = static_cast<const ExprMethodCall&>(node);
-      ident(e.method);
-      if (e.turbofish) v_.visit_angle_bracketed_args(*e.turbofish);
-      return exprs(e.args);
-    }
-    default: return;  // `.await`, `?`
-  }
-}
-
-void Children::rest(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Array: return exprs(static_cast<const ExprArray&>(node).elems);
-    case ExprKind::Tuple: return exprs(static_cast<const ExprTuple&>(node).elems);
-    case ExprKind::Repeat:
-      expr(static_cast<const ExprRepeat&>(node).expr);
-      return expr(static_cast<const ExprRepeat&>(node).len);
-    case ExprKind::Paren: return expr(static_cast<const ExprParen&>(node).expr);
-    case ExprKind::Group: return expr(static_cast<const ExprGroup&>(node).expr);
-    case ExprKind::Path:
-      return qualified(static_cast<const ExprPath&>(node).qself, static_cast<const ExprPath&>(node).path);
-    case ExprKind::Macro: return v_.visit_macro(static_cast<const ExprMacro&>(node).mac);
-    case ExprKind::Closure: return closure(static_cast<const ExprClosure&>(node));
-    case ExprKind::Struct: {
-      const auto& e = static_cast<const ExprStruct&>(node);
-      qualified(e.qself, e.path);
-      for (const auto& pair : e.fields.pairs) {
-        if (pair.value.colon.present()) ident(pair.value.member);
-        expr(pair.value.value);
-      }
-      return expr(e.rest);
-    }
-    default: return;  // literals, `_`, verbatim tokens
-  }
-}
-
-void Children::of(const Expr& node) {
-  control(node);
-  operators(node);
-  rest(node);
-}
-
-void Children::of(const Pat& node) {
-  switch (node.kind) {
-    case PatKind::Ident:
-      ident(static_cast<const PatIdent&>(node).ident);
-      return pat(static_cast<const PatIdent&>(node).subpat);
-    case PatKind::Lit: return expr(static_cast<const PatLit&>(node).expr);
-    case PatKind::Macro: return v_.visit_macro(static_cast<const PatMacro&>(node).mac);
-    case PatKind::Or: return pats(static_cast<const PatOr&>(node).cases);
-    case PatKind::Paren: return pat(static_cast<const PatParen&>(node).pat);
-    case PatKind::Path:
-      return qualified(static_cast<const PatPath&>(node).qself, static_cast<const PatPath&>(node).path);
-    case PatKind::Range:
-      expr(static_cast<const PatRange&>(node).start);
-      return expr(static_cast<const PatRange&>(node).end);
-    case PatKind::Reference: return pat(static_cast<const PatReference&>(node).pat);
-    case PatKind::Slice: return pats(static_cast<const PatSlice&>(node).elems);
-    case PatKind::Struct: {
-      const auto& p = static_cast<const PatStruct&>(node);
-      qualified(p.qself, p.path);
-      for (const auto& pair : p.fields.pairs) {
-        if (pair.value.colon.present()) ident(pair.value.member);
-        pat(pair.value.pat);
-      }
-      return;
-    }
-    case PatKind::Tuple: return pats(static_cast<const PatTuple&>(node).elems);
-    case PatKind::TupleStruct: {
-      const auto& p = static_cast<const PatTupleStruct&>(node);
-      qualified(p.qself, p.path);
-      return pats(p.elems);
-    }
-    case PatKind::Type:
-      pat(static_cast<const PatType&>(node).pat);
-      return type(static_cast<const PatType&>(node).type);
-    case PatKind::Const: return block(static_cast<const PatConst&>(node).block);
-    default: return;  // `_`, `..`, verbatim tokens
+void Children::of(const Stmt& s) {
+  switch (s.kind) {
+#define TETHER_VISIT_STMT(kind, node_type) \
+  case StmtKind::kind: return node(static_cast<const node_type&>(s));
+    TETHER_STMT_KINDS(TETHER_VISIT_STMT)
+#undef TETHER_VISIT_STMT
   }
 }
 
@@ -255,32 +260,18 @@ void Visit::visit_chain(const Expr& outermost) {
   while (chain_links_.size() > base) {
     const Expr* link = chain_links_.back();
     chain_links_.pop_back();
-    Children(*this).chain_rest(*link);
+    Children(*this).of(*link);
   }
   chain_expected_ = saved_expected;
   chain_next_ = saved_next;
 }
+
 void Visit::visit_pat(const Pat& node) { Children(*this).of(node); }
 
-void Visit::visit_stmt(const Stmt& node) {
-  Children c(*this);
-  switch (node.kind) {
-    case StmtKind::Local:
-      c.pat(node.local->pat);
-      c.expr(node.local->init);
-      c.block(node.local->diverge);
-      return;
-    case StmtKind::Expr:
-      c.expr(node.expr);
-      return;
-    case StmtKind::Item:
-    case StmtKind::Empty:
-      return;
-  }
-}
+void Visit::visit_stmt(const Stmt& node) { Children(*this).of(node); }
 
 void Visit::visit_block(const Block& node) {
-  for (const Stmt& stmt : node.stmts) visit_stmt(stmt);
+  for (const Stmt* stmt : node.stmts) visit_stmt(*stmt);
 }
 
 void Visit::visit_label(const Label& node) { visit_lifetime(node.name); }

@@ -199,15 +199,21 @@ std::string sx(const Pat* p);
 
 std::string sx(const Block* b) {
   std::string out = "{";
-  for (const Stmt& s : b->stmts) {
+  for (const Stmt* s : b->stmts) {
     if (out.size() > 1) out += ' ';
-    switch (s.kind) {
-      case StmtKind::Local:
-        out += "(let " + sx(s.local->pat) + (s.local->init ? " " + sx(s.local->init) : "") +
-               (s.local->diverge ? " else " + sx(s.local->diverge) : "") + ")";
+    switch (s->kind) {
+      case StmtKind::Local: {
+        const auto& local = static_cast<const Local&>(*s);
+        out += "(let " + sx(local.pat) + (local.init ? " " + sx(local.init) : "") +
+               (local.diverge ? " else " + sx(local.diverge) : "") + ")";
         break;
+      }
       case StmtKind::Item: out += "item"; break;
-      case StmtKind::Expr: out += sx(s.expr) + (s.semi.present() ? ";" : ""); break;
+      case StmtKind::Expr: {
+        const auto& stmt = static_cast<const StmtExpr&>(*s);
+        out += sx(stmt.expr) + (stmt.semi.present() ? ";" : "");
+        break;
+      }
       case StmtKind::Empty: out += ";"; break;
     }
   }
@@ -351,7 +357,7 @@ std::string sx(const Expr* e) {
         if (f.colon.present()) fields += ":" + sx(f.value);
       }
       return attrs + "(struct " + printed(s->path) + fields +
-             (s->dot2.present() ? " .." + (s->rest ? sx(s->rest) : "") : "") + ")";
+             (s->dot_dot.present() ? " .." + (s->rest ? sx(s->rest) : "") : "") + ")";
     }
     default: {
       TokenStream out;

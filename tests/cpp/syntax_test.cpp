@@ -215,9 +215,11 @@ TEST(SyntaxPrint, InvisibleGroupStaysAGroup) {
   ASSERT_NE(type, nullptr);
   const auto* path = node_as<TypePath>(type);
   ASSERT_NE(path, nullptr);
-  const GenericArg& arg = path->path.segments[0].args.angle->args[0];
-  ASSERT_EQ(arg.kind, GenericArgKind::Type);
-  EXPECT_EQ(arg.type->kind, TypeKind::Group);
+  const auto* args = node_as<AngleBracketedArgs>(path->path.segments[0].args);
+  ASSERT_NE(args, nullptr);
+  const auto* arg = node_as<TypeArg>(args->args[0]);
+  ASSERT_NE(arg, nullptr);
+  EXPECT_EQ(arg->type->kind, TypeKind::Group);
   EXPECT_EQ(reprint_difference(*type, source), "");
 }
 

@@ -142,7 +142,7 @@ std::string position(Span span, const SourceMap& spans) {
 std::vector<Ident> type_param_names(const DeriveInput& item) {
   std::vector<Ident> names;
   for (const auto& pair : item.generics.params.pairs) {
-    if (pair.value->kind == GenericParamKind::Type) names.push_back(pair.value->type->ident);
+    if (const auto* type = node_as<TypeParam>(pair.value)) names.push_back(type->ident);
   }
   return names;
 }

@@ -31,7 +31,7 @@ class Meetings : public Visit {
   void visit_type_path(const TypePath& node) override {
     const Path& path = node.path;
     if (!node.qself && !path.leading_colon.present() && path.segments.size() == 1 &&
-        path.segments[0].args.kind == PathArgsKind::None) {
+        !path.segments[0].args) {
       plain_type_paths.insert(path.segments[0].ident.text);
     }
     Visit::visit_type_path(node);
