@@ -1,7 +1,7 @@
 // The rewriting traversal over expressions, blocks, statements and patterns.
 // Every node is copied and its children replaced, in the copy, by their
 // folded forms, in source order; attributes and nested items are kept. Each
-// node kind has its `Rebuild::node`, and `copy_of` and `fold_children`
+// node kind has its `ExprRebuild::node`, and `copy_of` and `fold_children`
 // dispatch over the kind tables of ast.h; a chain link's `node` folds the
 // children after its left operand, which the chain loop folds.
 #include "syntax/expr_chain.h"
@@ -11,9 +11,9 @@ namespace tether {
 
 namespace {
 
-class Rebuild {
+class ExprRebuild {
  public:
-  Rebuild(Fold& f, Arena& arena) : f_(f), arena_(arena) {}
+  ExprRebuild(Fold& f, Arena& arena) : f_(f), arena_(arena) {}
 
   // A copy of the node, its children still the original ones.
   Expr* copy_of(const Expr& node);
@@ -196,7 +196,7 @@ class Rebuild {
   Arena& arena_;
 };
 
-void Rebuild::node(ExprClosure& e) {
+void ExprRebuild::node(ExprClosure& e) {
   if (e.binder) e.binder = f_.fold_bound_lifetimes(*e.binder);
   e.params = punctuated(e.params, [&](const ClosureParam& param) {
     ClosureParam folded = param;
@@ -208,7 +208,7 @@ void Rebuild::node(ExprClosure& e) {
   e.body = expr(e.body);
 }
 
-void Rebuild::node(ExprMatch& e) {
+void ExprRebuild::node(ExprMatch& e) {
   e.expr = expr(e.expr);
   e.arms = list(e.arms, [&](const Arm& arm) {
     Arm folded = arm;
@@ -219,7 +219,7 @@ void Rebuild::node(ExprMatch& e) {
   });
 }
 
-void Rebuild::node(ExprStruct& e) {
+void ExprRebuild::node(ExprStruct& e) {
   e.qself = qself(e.qself);
   e.path = f_.fold_path(e.path);
   e.fields = punctuated(e.fields, [&](const FieldValue& field) {
@@ -231,7 +231,7 @@ void Rebuild::node(ExprStruct& e) {
   e.rest = expr(e.rest);
 }
 
-void Rebuild::node(PatStruct& p) {
+void ExprRebuild::node(PatStruct& p) {
   p.qself = qself(p.qself);
   p.path = f_.fold_path(p.path);
   p.fields = punctuated(p.fields, [&](const FieldPat& field) {
@@ -242,7 +242,7 @@ void Rebuild::node(PatStruct& p) {
   });
 }
 
-Expr* Rebuild::copy_of(const Expr& e) {
+Expr* ExprRebuild::copy_of(const Expr& e) {
   switch (e.kind) {
 #define TETHER_COPY_EXPR(kind, node_type, ...) \
   case ExprKind::kind: return arena_.make<node_type>(static_cast<const node_type&>(e));
@@ -252,7 +252,7 @@ Expr* Rebuild::copy_of(const Expr& e) {
   return nullptr;
 }
 
-Pat* Rebuild::copy_of(const Pat& p) {
+Pat* ExprRebuild::copy_of(const Pat& p) {
   switch (p.kind) {
 #define TETHER_COPY_PAT(kind, node_type) \
   case PatKind::kind: return arena_.make<node_type>(static_cast<const node_type&>(p));
@@ -262,7 +262,7 @@ Pat* Rebuild::copy_of(const Pat& p) {
   return nullptr;
 }
 
-void Rebuild::fold_children(Expr& e) {
+void ExprRebuild::fold_children(Expr& e) {
   switch (e.kind) {
 #define TETHER_FOLD_EXPR(kind, node_type, ...) \
   case ExprKind::kind: return node(static_cast<node_type&>(e));
@@ -271,7 +271,7 @@ void Rebuild::fold_children(Expr& e) {
   }
 }
 
-void Rebuild::fold_children(Pat& p) {
+void ExprRebuild::fold_children(Pat& p) {
   switch (p.kind) {
 #define TETHER_FOLD_PAT(kind, node_type) \
   case PatKind::kind: return node(static_cast<node_type&>(p));
@@ -280,7 +280,7 @@ void Rebuild::fold_children(Pat& p) {
   }
 }
 
-Stmt* Rebuild::of(const Stmt& s) {
+Stmt* ExprRebuild::of(const Stmt& s) {
   switch (s.kind) {
 #define TETHER_FOLD_STMT(kind, node_type) \
   case StmtKind::kind: return node(static_cast<const node_type&>(s));
@@ -290,7 +290,7 @@ Stmt* Rebuild::of(const Stmt& s) {
   return nullptr;
 }
 
-Block* Rebuild::of(const Block& node) {
+Block* ExprRebuild::of(const Block& node) {
   Block* out = arena_.make<Block>(node);
   out->stmts = list(node.stmts, [&](const Stmt* stmt) { return f_.fold_stmt(*stmt); });
   return out;
@@ -301,7 +301,7 @@ Block* Rebuild::of(const Block& node) {
 Expr* Fold::fold_expr(const Expr& node) {
   const bool handed_back = &node == chain_expected_;
   chain_expected_ = nullptr;
-  Rebuild rebuild(*this, arena());
+  ExprRebuild rebuild(*this, arena());
   Expr* copy = rebuild.copy_of(node);
   if (!is_chain_link(node)) {
     rebuild.fold_children(*copy);
@@ -333,7 +333,7 @@ Expr* Fold::fold_chain(Expr* outermost) {
   while (chain_links_.size() > base) {
     Expr* link = chain_links_.back();
     chain_links_.pop_back();
-    Rebuild(*this, arena()).fold_children(*link);
+    ExprRebuild(*this, arena()).fold_children(*link);
   }
   chain_expected_ = saved_expected;
   chain_next_ = saved_next;
@@ -341,14 +341,14 @@ Expr* Fold::fold_chain(Expr* outermost) {
 }
 
 Pat* Fold::fold_pat(const Pat& node) {
-  Rebuild rebuild(*this, arena());
+  ExprRebuild rebuild(*this, arena());
   Pat* copy = rebuild.copy_of(node);
   rebuild.fold_children(*copy);
   return copy;
 }
 
-Stmt* Fold::fold_stmt(const Stmt& node) { return Rebuild(*this, arena()).of(node); }
-Block* Fold::fold_block(const Block& node) { return Rebuild(*this, arena()).of(node); }
+Stmt* Fold::fold_stmt(const Stmt& node) { return ExprRebuild(*this, arena()).of(node); }
+Block* Fold::fold_block(const Block& node) { return ExprRebuild(*this, arena()).of(node); }
 
 Label Fold::fold_label(Label node) {
   if (node.name.present()) node.name = fold_lifetime(node.name);

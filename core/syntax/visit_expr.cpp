@@ -1,6 +1,6 @@
 // The read-only traversal over expressions, blocks, statements and patterns.
-// Children are visited in source order; attributes are not entered. Each
-// node kind has its `Children::node`, and `of` dispatches over the kind
+// ExprChildren are visited in source order; attributes are not entered. Each
+// node kind has its `ExprChildren::node`, and `of` dispatches over the kind
 // tables of ast.h; a chain link's `node` visits the children after its left
 // operand, which the chain loop visits.
 #include "syntax/expr_chain.h"
@@ -11,9 +11,9 @@ namespace tether {
 namespace {
 
 // Walks the children of one node, dispatching back through the hooks.
-class Children {
+class ExprChildren {
  public:
-  explicit Children(Visit& v) : v_(v) {}
+  explicit ExprChildren(Visit& v) : v_(v) {}
 
   void expr(const Expr* e) {
     if (e) v_.visit_expr(*e);
@@ -194,7 +194,7 @@ class Children {
   Visit& v_;
 };
 
-void Children::node(const ExprClosure& e) {
+void ExprChildren::node(const ExprClosure& e) {
   if (e.binder) v_.visit_bound_lifetimes(*e.binder);
   for (const auto& pair : e.params.pairs) {
     pat(pair.value.pat);
@@ -204,7 +204,7 @@ void Children::node(const ExprClosure& e) {
   expr(e.body);
 }
 
-void Children::of(const Expr& e) {
+void ExprChildren::of(const Expr& e) {
   switch (e.kind) {
 #define TETHER_VISIT_EXPR(kind, node_type, ...) \
   case ExprKind::kind: return node(static_cast<const node_type&>(e));
@@ -213,7 +213,7 @@ void Children::of(const Expr& e) {
   }
 }
 
-void Children::of(const Pat& p) {
+void ExprChildren::of(const Pat& p) {
   switch (p.kind) {
 #define TETHER_VISIT_PAT(kind, node_type) \
   case PatKind::kind: return node(static_cast<const node_type&>(p));
@@ -222,7 +222,7 @@ void Children::of(const Pat& p) {
   }
 }
 
-void Children::of(const Stmt& s) {
+void ExprChildren::of(const Stmt& s) {
   switch (s.kind) {
 #define TETHER_VISIT_STMT(kind, node_type) \
   case StmtKind::kind: return node(static_cast<const node_type&>(s));
@@ -236,7 +236,7 @@ void Children::of(const Stmt& s) {
 void Visit::visit_expr(const Expr& node) {
   const bool handed_back = &node == chain_expected_;
   chain_expected_ = nullptr;
-  if (!is_chain_link(node)) return Children(*this).of(node);
+  if (!is_chain_link(node)) return ExprChildren(*this).of(node);
   if (!handed_back) return visit_chain(node);
   chain_links_.push_back(&node);
   chain_next_ = chain_left(node);
@@ -260,15 +260,15 @@ void Visit::visit_chain(const Expr& outermost) {
   while (chain_links_.size() > base) {
     const Expr* link = chain_links_.back();
     chain_links_.pop_back();
-    Children(*this).of(*link);
+    ExprChildren(*this).of(*link);
   }
   chain_expected_ = saved_expected;
   chain_next_ = saved_next;
 }
 
-void Visit::visit_pat(const Pat& node) { Children(*this).of(node); }
+void Visit::visit_pat(const Pat& node) { ExprChildren(*this).of(node); }
 
-void Visit::visit_stmt(const Stmt& node) { Children(*this).of(node); }
+void Visit::visit_stmt(const Stmt& node) { ExprChildren(*this).of(node); }
 
 void Visit::visit_block(const Block& node) {
   for (const Stmt* stmt : node.stmts) visit_stmt(*stmt);
