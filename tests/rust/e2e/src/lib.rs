@@ -151,3 +151,44 @@ pub mod manual {
     #[tether(prove_covariance_manually)]
     pub struct Callback<'x, F>(pub F, pub &'x str);
 }
+
+/// Checks shared by the run-time tests.
+pub mod checks {
+    use std::fmt::Debug;
+    use std::ptr;
+    use tether::Tetherable;
+
+    /// `transform` hands back the value itself, `transform_owned` the same
+    /// contents, and `make` turns that back into a value equal to the original.
+    pub fn check_views<T>(value: &T)
+    where
+        T: for<'a> Tetherable<'a> + Clone + Debug + PartialEq,
+        for<'a> <T as Tetherable<'a>>::Output: Debug,
+    {
+        let view = value.transform();
+        assert!(
+            ptr::eq(
+                view as *const _ as *const u8,
+                value as *const T as *const u8
+            ),
+            "transform must return self"
+        );
+        assert_eq!(format!("{view:?}"), format!("{value:?}"));
+        let owned = value.clone().transform_owned();
+        assert_eq!(format!("{owned:?}"), format!("{value:?}"));
+        // SAFETY: the value borrows only 'static data.
+        let back = unsafe { <T as Tetherable<'_>>::make(owned) };
+        assert_eq!(&back, value);
+    }
+
+    /// Checks the views of a value, then changes it through `transform_mut`.
+    #[macro_export]
+    macro_rules! check {
+        ($value:expr, |$out:ident| $change:expr, $after:expr) => {{
+            let mut value = $value;
+            $crate::checks::check_views(&value);
+            value.transform_mut(|$out| $change);
+            assert_eq!(value, $after);
+        }};
+    }
+}

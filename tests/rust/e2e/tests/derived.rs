@@ -2,44 +2,13 @@
 //! and `Output` is the item at the caller's lifetime.
 
 use std::borrow::Cow;
-use std::fmt::Debug;
 use std::ptr;
 
 use tether::Tetherable;
+use tether_e2e::check;
 use tether_e2e::{covariant, lifetime_free, manual};
 
-/// `transform` hands back the value itself, `transform_owned` the same
-/// contents, and `make` turns that back into a value equal to the original.
-fn check_views<T>(value: &T)
-where
-    T: for<'a> Tetherable<'a> + Clone + Debug + PartialEq,
-    for<'a> <T as Tetherable<'a>>::Output: Debug,
-{
-    let view = value.transform();
-    assert!(
-        ptr::eq(
-            view as *const _ as *const u8,
-            value as *const T as *const u8
-        ),
-        "transform must return self"
-    );
-    assert_eq!(format!("{view:?}"), format!("{value:?}"));
-    let owned = value.clone().transform_owned();
-    assert_eq!(format!("{owned:?}"), format!("{value:?}"));
-    // SAFETY: the value borrows only 'static data.
-    let back = unsafe { <T as Tetherable<'_>>::make(owned) };
-    assert_eq!(&back, value);
-}
 
-/// Checks the views of a value, then changes it through `transform_mut`.
-macro_rules! check {
-    ($value:expr, |$out:ident| $change:expr, $after:expr) => {{
-        let mut value = $value;
-        check_views(&value);
-        value.transform_mut(|$out| $change);
-        assert_eq!(value, $after);
-    }};
-}
 
 fn output_is_self<T: for<'a> Tetherable<'a, Output = T>>() {}
 

@@ -3,9 +3,9 @@
 //! the type through the trait, and every method still only re-types.
 
 use std::fmt::Debug;
-use std::ptr;
 
 use tether::Tetherable;
+use tether_e2e::check;
 
 #[derive(Tetherable, Clone, Debug, PartialEq)]
 pub enum Direction {
@@ -27,32 +27,7 @@ pub enum Wire<'x, T> {
     Idle,
 }
 
-/// `transform` hands back the value itself, `transform_owned` and `make`
-/// give equal values.
-fn check_views<T>(value: &T)
-where
-    T: for<'a> Tetherable<'a> + Clone + Debug + PartialEq,
-    for<'a> <T as Tetherable<'a>>::Output: Debug,
-{
-    let view = value.transform();
-    assert!(ptr::eq(view as *const _ as *const u8, value as *const T as *const u8));
-    assert_eq!(format!("{view:?}"), format!("{value:?}"));
-    let owned = value.clone().transform_owned();
-    assert_eq!(format!("{owned:?}"), format!("{value:?}"));
-    // SAFETY: the value borrows only 'static data.
-    let back = unsafe { <T as Tetherable<'_>>::make(owned) };
-    assert_eq!(&back, value);
-}
 
-/// The views of a value, then a change through `transform_mut`.
-macro_rules! check {
-    ($value:expr, |$out:ident| $change:expr, $after:expr) => {{
-        let mut value = $value;
-        check_views(&value);
-        value.transform_mut(|$out| $change);
-        assert_eq!(value, $after);
-    }};
-}
 
 #[test]
 fn lifetime_free_enum_with_an_output_variant() {
