@@ -7,7 +7,7 @@ using namespace parse_detail;
 
 namespace {
 
-using ParamPairs = std::vector<Punctuated<GenericParam*>::Pair>;
+using ParamPairs = Scratch<Punctuated<GenericParam*>::Pair>;
 
 // `<` params `>`, the cursor at `<`; shared by generics and binders.
 bool param_list(Parser& p, Punct& lt, Punctuated<GenericParam*>& out, Punct& gt) {
@@ -65,7 +65,7 @@ PreciseCapture* precise_capture(Parser& p) {
   auto* capture = p.arena().make<PreciseCapture>();
   p.eat_keyword("use", capture->use_kw);
   if (!p.expect_punct("<", capture->lt)) return nullptr;
-  std::vector<Punctuated<CapturedParam>::Pair> params;
+  Scratch<Punctuated<CapturedParam>::Pair> params;
   while (!p.peek_punct(">")) {
     Punctuated<CapturedParam>::Pair pair;
     if (p.peek_lifetime()) {
@@ -178,7 +178,7 @@ bool Parser::where_clause(WhereClause*& out) {
   if (!peek_keyword("where")) return true;
   auto* clause = arena().make<WhereClause>();
   eat_keyword("where", clause->where_kw);
-  std::vector<Punctuated<WherePredicate*>::Pair> predicates;
+  Scratch<Punctuated<WherePredicate*>::Pair> predicates;
   while (!at_end() && !peek_group(Delimiter::Brace) && !peek_punct(";")) {
     Punctuated<WherePredicate*>::Pair pair;
     pair.value = where_predicate();
@@ -234,7 +234,7 @@ TypeParamBound* Parser::bound(bool allow_precise_capture) {
 }
 
 bool Parser::lifetime_bounds(Punctuated<Lifetime>& out) {
-  std::vector<Punctuated<Lifetime>::Pair> bounds;
+  Scratch<Punctuated<Lifetime>::Pair> bounds;
   while (peek_lifetime()) {
     Punctuated<Lifetime>::Pair pair;
     expect_lifetime(pair.value);

@@ -7,8 +7,8 @@ using namespace parse_detail;
 
 namespace {
 
-using SegmentPairs = std::vector<Punctuated<PathSegment>::Pair>;
-using TypePairs = std::vector<Punctuated<Type*>::Pair>;
+using SegmentPairs = Scratch<Punctuated<PathSegment>::Pair>;
+using TypePairs = Scratch<Punctuated<Type*>::Pair>;
 
 // `(`: the unit type, a tuple, a parenthesised type, or `(Trait) + Bound`.
 Type* paren_or_tuple(Parser& p, bool allow_plus) {
@@ -150,7 +150,7 @@ void variadic(Parser& p, BareVariadic*& out, List<Attribute> attrs, Ident name, 
 }
 
 bool bare_fn_args(Parser& p, TypeBareFn& fn) {
-  std::vector<Punctuated<BareFnArg>::Pair> inputs;
+  Scratch<Punctuated<BareFnArg>::Pair> inputs;
   while (!p.at_end()) {
     Punctuated<BareFnArg>::Pair pair;
     BareFnArg& arg = pair.value;
@@ -506,7 +506,7 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   auto* out = arena().make<AngleBracketedArgs>();
   if (turbofish && !expect_punct("::", out->colon2)) return nullptr;
   if (!expect_punct("<", out->lt)) return nullptr;
-  std::vector<Punctuated<GenericArg>::Pair> args;
+  Scratch<Punctuated<GenericArg>::Pair> args;
   while (!peek_punct(">")) {
     Punctuated<GenericArg>::Pair pair;
     if (!generic_arg(pair.value)) return nullptr;

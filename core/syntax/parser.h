@@ -112,7 +112,7 @@ class Parser {
 
   // ---- scratch vectors for building lists without heap churn per node
   template <class T>
-  List<T> finish(std::vector<T>& items) {
+  List<T> finish(Scratch<T>& items) {
     return List<T>::copy_of(arena_, items);
   }
 

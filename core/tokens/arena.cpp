@@ -24,6 +24,22 @@ void* Arena::allocate(size_t size, size_t align) {
   return reinterpret_cast<void*>(at);
 }
 
+void* copy_into(Arena& arena, const void* data, size_t count, size_t size, size_t align) {
+  if (count == 0) return nullptr;
+  void* copy = arena.allocate(count * size, align);
+  std::memcpy(copy, data, count * size);
+  return copy;
+}
+
+void ScratchBytes::grow(size_t element_size) {
+  const size_t capacity = capacity_ == 0 ? 8 : capacity_ * 2;
+  char* data = static_cast<char*>(::operator new(capacity * element_size));
+  if (size_ != 0) std::memcpy(data, data_, size_ * element_size);
+  ::operator delete(data_);
+  data_ = data;
+  capacity_ = capacity;
+}
+
 std::string_view Arena::save(std::string_view text) {
   if (text.empty()) return {};
   char* data = static_cast<char*>(allocate(text.size(), 1));

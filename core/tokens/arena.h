@@ -51,6 +51,59 @@ class Arena {
   size_t used_ = 0;
 };
 
+// The untyped part of Scratch<T>: growth is compiled once for every
+// element type instead of once per type, as a std::vector's would be.
+class ScratchBytes {
+ public:
+  ScratchBytes(const ScratchBytes&) = delete;
+  ScratchBytes& operator=(const ScratchBytes&) = delete;
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+
+ protected:
+  ScratchBytes() = default;
+  ~ScratchBytes() { ::operator delete(data_); }
+  // Makes room for at least one more element of `element_size` bytes.
+  void grow(size_t element_size);
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// A growable heap buffer of trivially copyable values: the scratch space
+// in which a list is built before its length is known and it moves into an
+// arena as a List.
+template <class T>
+class Scratch : public ScratchBytes {
+  static_assert(std::is_trivially_copyable_v<T>, "scratch elements are copied as bytes");
+
+ public:
+  Scratch() = default;
+  explicit Scratch(size_t count) {
+    for (size_t i = 0; i < count; ++i) emplace_back();
+  }
+  T* begin() const { return reinterpret_cast<T*>(data_); }
+  T* end() const { return begin() + size_; }
+  T& operator[](size_t i) const { return begin()[i]; }
+  T& back() const { return begin()[size_ - 1]; }
+  void pop_back() { --size_; }
+  void push_back(const T& value) {
+    if (size_ == capacity_) grow(sizeof(T));
+    new (data_ + size_ * sizeof(T)) T(value);
+    ++size_;
+  }
+  // Appends a value-initialised element.
+  T& emplace_back() {
+    push_back(T{});
+    return back();
+  }
+};
+
+// Copies `count` elements of `size` bytes into the arena; nullptr if none.
+void* copy_into(Arena& arena, const void* data, size_t count, size_t size, size_t align);
+
 // A fixed-size sequence stored in an arena: a view with no ownership.
 template <class T>
 struct List {
@@ -63,12 +116,11 @@ struct List {
   T& operator[](uint32_t i) const { return data[i]; }
   T& back() const { return data[size - 1]; }
 
-  // Copies a finished scratch vector into the arena.
-  static List copy_of(Arena& arena, const std::vector<T>& items) {
+  // Copies a finished scratch buffer into the arena.
+  static List copy_of(Arena& arena, const Scratch<T>& items) {
     List list;
     list.size = static_cast<uint32_t>(items.size());
-    list.data = arena.make_array<T>(items.size());
-    for (size_t i = 0; i < items.size(); ++i) list.data[i] = items[i];
+    list.data = static_cast<T*>(copy_into(arena, items.begin(), items.size(), sizeof(T), alignof(T)));
     return list;
   }
 };
