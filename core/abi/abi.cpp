@@ -4,7 +4,6 @@
 // a message; nothing is thrown across the boundary.
 #include "abi/tether_abi.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -15,6 +14,7 @@
 
 #include "derive/derive.h"
 #include "tokens/arena.h"
+#include "tokens/sorted.h"
 #include "tokens/token.h"
 
 namespace {
@@ -207,12 +207,12 @@ class InputSpans {
         handles_.push_back(tree.close.bits);
       }
     }
-    std::sort(handles_.begin(), handles_.end());
+    tether::sort_handles(handles_.data(), handles_.size());
   }
 
   // The call site, or an input handle with or without the located-at bit.
   bool defines(Span span) const {
-    return span.is_call_site() || std::binary_search(handles_.begin(), handles_.end(), span.handle());
+    return span.is_call_site() || tether::contains_handle(handles_.data(), handles_.size(), span.handle());
   }
 
  private:

@@ -1,6 +1,5 @@
 #include "derive/derive.h"
 
-#include <algorithm>
 
 #include "derive/prepare.h"
 #include "syntax/parse.h"
@@ -50,7 +49,7 @@ constexpr size_t kOutputPerInputTree = 4;
 constexpr size_t kInputTreesReservedFor = 4096;
 
 void tetherable_derive(TokenSlice input, Arena& arena, TokenStream& output) {
-  const size_t input_trees = std::min<size_t>(input.size, kInputTreesReservedFor);
+  const size_t input_trees = input.size < kInputTreesReservedFor ? input.size : kInputTreesReservedFor;
   output.trees.reserve(output.trees.size() + kOutputBase + kOutputPerInputTree * input_trees);
   Error error;
   const DeriveInput* item = parse_derive_input(input, arena, error);

@@ -1,12 +1,12 @@
 #include "derive/prepare.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "derive/lifetimes.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
+#include "tokens/sorted.h"
 
 namespace tether {
 
@@ -29,7 +29,7 @@ WherePredicate* static_bound(const Ident& name, Arena& arena, Error& error) {
   written.push(TokenTree::ident(name.text, name.span, name.raw));
   TokenBuilder(written).quote<": 'static">();
   TokenTree* kept = arena.make_array<TokenTree>(written.size());
-  std::copy(written.trees.begin(), written.trees.end(), kept);
+  for (size_t i = 0; i < written.size(); ++i) kept[i] = written.trees[i];
   return parse_where_predicate({kept, written.size()}, arena, error);
 }
 
@@ -43,13 +43,13 @@ std::vector<std::string_view> non_lifetime_param_names(const Generics& generics)
     if (param.kind == GenericParamKind::Type) names.push_back(param.type->ident.text);
     if (param.kind == GenericParamKind::Const) names.push_back(param.konst->ident.text);
   }
-  std::sort(names.begin(), names.end());
+  sort_names(names.data(), names.size());
   return names;
 }
 
 std::string_view callback_param_name(const Generics& generics, Arena& arena) {
   const std::vector<std::string_view> taken = non_lifetime_param_names(generics);
-  auto is_taken = [&](std::string_view name) { return std::binary_search(taken.begin(), taken.end(), name); };
+  auto is_taken = [&](std::string_view name) { return contains_name(taken.data(), taken.size(), name); };
   if (!is_taken("F")) return "F";
   for (uint32_t i = 0;; ++i) {
     const std::string candidate = "F" + std::to_string(i);
@@ -93,7 +93,10 @@ bool prepare_params(const DeriveInput& input, Arena& arena, PreparedParams& para
 }
 
 bool selects_manual_covariance(const List<Attribute>& attrs) {
-  return std::any_of(attrs.begin(), attrs.end(), attribute_selects_manual_covariance);
+  for (const Attribute& attr : attrs) {
+    if (attribute_selects_manual_covariance(attr)) return true;
+  }
+  return false;
 }
 
 }  // namespace tether

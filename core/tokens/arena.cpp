@@ -1,8 +1,9 @@
 #include "tokens/arena.h"
 
-#include <algorithm>
 
 namespace tether {
+
+constexpr size_t max_chunk = size_t(1) << 20;
 
 Arena::~Arena() {
   for (char* chunk : chunks_) delete[] chunk;
@@ -11,12 +12,12 @@ Arena::~Arena() {
 void* Arena::allocate(size_t size, size_t align) {
   uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + align - 1) & ~(uintptr_t(align) - 1);
   if (cursor_ == nullptr || at + size > reinterpret_cast<uintptr_t>(limit_)) {
-    size_t chunk = std::max(next_chunk_, size + align);
+    size_t chunk = next_chunk_ > size + align ? next_chunk_ : size + align;
     chunks_.reserve(chunks_.size() + 1);
     chunks_.push_back(new char[chunk]);  // left uninitialised: every object is constructed in place
     cursor_ = chunks_.back();
     limit_ = cursor_ + chunk;
-    next_chunk_ = std::min<size_t>(next_chunk_ * 2, size_t(1) << 20);
+    if (next_chunk_ < max_chunk) next_chunk_ *= 2;
     at = (reinterpret_cast<uintptr_t>(cursor_) + align - 1) & ~(uintptr_t(align) - 1);
   }
   cursor_ = reinterpret_cast<char*>(at + size);
