@@ -26,7 +26,7 @@ const SOURCE_TEXT_FOLDER: &str = "source";
 /// more than four jobs that cost outweighs the shorter units.
 const MAX_UNITS: usize = 4;
 /// The compile cost of a file apart from its own code, in parentheses.
-const FILE_COST: usize = 100;
+const FILE_COST: usize = 400;
 
 fn main() {
     let root = path_var("CARGO_MANIFEST_DIR");
@@ -322,9 +322,11 @@ fn read_dir(dir: &str) -> fs::ReadDir {
 
 /// A file's share of compile time, estimated by its parentheses (calls,
 /// declarations, conditions; a large data table costs little to compile)
-/// plus a fixed cost per file, for the header code each file instantiates.
-/// Measured on the core's files, this splits two units within 5% of each
-/// other, where parentheses alone left one 25% heavier.
+/// plus a fixed cost per file, for the header code each file instantiates
+/// (the small derive files, built from token templates, cost about as much
+/// as a grammar file of 300 parentheses). Measured on the core's files, this
+/// splits two units within about 10% of each other, where a fixed cost of a
+/// quarter as much left one 30% heavier.
 fn compile_cost(source: &str) -> usize {
     let mut cost = FILE_COST;
     for byte in fs::read(source).unwrap_or_default() {
