@@ -9,8 +9,15 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <type_traits>
 #include <vector>
+
+// The compiler's own traits: the standard ones are class templates,
+// instantiated once for every node type that is made in an arena.
+#if defined(__has_builtin) && __has_builtin(__is_trivially_destructible)
+#define TETHER_TRIVIALLY_DESTRUCTIBLE(T) __is_trivially_destructible(T)
+#else
+#define TETHER_TRIVIALLY_DESTRUCTIBLE(T) __has_trivial_destructor(T)
+#endif
 
 namespace tether {
 
@@ -25,13 +32,13 @@ class Arena {
 
   template <class T, class... Args>
   T* make(Args&&... args) {
-    static_assert(std::is_trivially_destructible_v<T>, "arena objects are never destroyed");
+    static_assert(TETHER_TRIVIALLY_DESTRUCTIBLE(T), "arena objects are never destroyed");
     return new (allocate(sizeof(T), alignof(T))) T{static_cast<Args&&>(args)...};
   }
 
   template <class T>
   T* make_array(size_t count) {
-    static_assert(std::is_trivially_destructible_v<T>, "arena objects are never destroyed");
+    static_assert(TETHER_TRIVIALLY_DESTRUCTIBLE(T), "arena objects are never destroyed");
     if (count == 0) return nullptr;
     T* data = static_cast<T*>(allocate(sizeof(T) * count, alignof(T)));
     for (size_t i = 0; i < count; ++i) new (data + i) T{};
@@ -77,7 +84,7 @@ class ScratchBytes {
 // arena as a List.
 template <class T>
 class Scratch : public ScratchBytes {
-  static_assert(std::is_trivially_copyable_v<T>, "scratch elements are copied as bytes");
+  static_assert(__is_trivially_copyable(T), "scratch elements are copied as bytes");
 
  public:
   Scratch() = default;
