@@ -36,8 +36,8 @@ WherePredicate* static_bound(const Ident& name, Arena& arena, Error& error) {
 // The names that share the namespace of `transform_mut`'s type parameter:
 // the item's type and const parameters. A raw identifier names the same
 // parameter as the plain one.
-std::vector<std::string_view> non_lifetime_param_names(const Generics& generics) {
-  std::vector<std::string_view> names;
+Scratch<std::string_view> non_lifetime_param_names(const Generics& generics) {
+  Scratch<std::string_view> names;
   for (const auto& pair : generics.params.pairs) {
     const GenericParam& param = *pair.value;
     if (param.kind == GenericParamKind::Type) names.push_back(param.type->ident.text);
@@ -48,7 +48,7 @@ std::vector<std::string_view> non_lifetime_param_names(const Generics& generics)
 }
 
 std::string_view callback_param_name(const Generics& generics, Arena& arena) {
-  const std::vector<std::string_view> taken = non_lifetime_param_names(generics);
+  const Scratch<std::string_view> taken = non_lifetime_param_names(generics);
   auto is_taken = [&](std::string_view name) { return contains_name(taken.data(), taken.size(), name); };
   if (!is_taken("F")) return "F";
   for (uint32_t i = 0;; ++i) {

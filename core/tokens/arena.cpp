@@ -32,8 +32,7 @@ void* copy_into(Arena& arena, const void* data, size_t count, size_t size, size_
   return copy;
 }
 
-void ScratchBytes::grow(size_t element_size) {
-  const size_t capacity = capacity_ == 0 ? 8 : capacity_ * 2;
+void ScratchBytes::reallocate(size_t capacity, size_t element_size) {
   char* data = static_cast<char*>(::operator new(capacity * element_size));
   if (size_ != 0) std::memcpy(data, data_, size_ * element_size);
   ::operator delete(data_);

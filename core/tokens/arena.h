@@ -64,6 +64,10 @@ class ScratchBytes {
  public:
   ScratchBytes(const ScratchBytes&) = delete;
   ScratchBytes& operator=(const ScratchBytes&) = delete;
+  ScratchBytes(ScratchBytes&& other) : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
@@ -71,8 +75,9 @@ class ScratchBytes {
  protected:
   ScratchBytes() = default;
   ~ScratchBytes() { ::operator delete(data_); }
-  // Makes room for at least one more element of `element_size` bytes.
-  void grow(size_t element_size);
+  // Moves the elements, of `element_size` bytes each, to a buffer of
+  // `capacity` elements (no fewer than there are).
+  void reallocate(size_t capacity, size_t element_size);
 
   char* data_ = nullptr;
   size_t size_ = 0;
@@ -88,18 +93,23 @@ class Scratch : public ScratchBytes {
 
  public:
   Scratch() = default;
+  Scratch(Scratch&&) = default;
   explicit Scratch(size_t count) {
     for (size_t i = 0; i < count; ++i) emplace_back();
   }
-  T* begin() const { return reinterpret_cast<T*>(data_); }
+  T* data() const { return reinterpret_cast<T*>(data_); }
+  T* begin() const { return data(); }
   T* end() const { return begin() + size_; }
   T& operator[](size_t i) const { return begin()[i]; }
   T& back() const { return begin()[size_ - 1]; }
   void pop_back() { --size_; }
   void push_back(const T& value) {
-    if (size_ == capacity_) grow(sizeof(T));
+    if (size_ == capacity_) reallocate(capacity_ == 0 ? 8 : capacity_ * 2, sizeof(T));
     new (data_ + size_ * sizeof(T)) T(value);
     ++size_;
+  }
+  void reserve(size_t capacity) {
+    if (capacity > capacity_) reallocate(capacity, sizeof(T));
   }
   // Appends a value-initialised element.
   T& emplace_back() {
