@@ -143,7 +143,7 @@ version = "0.0.0"
 edition = "2021"
 
 [dependencies]
-tether = { path = "$root/tests/rust/tether" }
+tether = { path = "$root/runtime" }
 tether-derive = { path = "$derive", package = "$package" }
 
 [workspace]

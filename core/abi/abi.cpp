@@ -6,7 +6,6 @@
 // the boundary.
 #include "abi/tether_abi.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -18,6 +17,7 @@
 #include "derive/derive.h"
 #include "syntax/error.h"
 #include "tokens/arena.h"
+#include "tokens/sorted.h"
 #include "tokens/token.h"
 #include "tokens/utf8.h"
 
@@ -173,12 +173,12 @@ class InputSpans {
         handles_.push_back(tree.close.bits);
       }
     }
-    std::sort(handles_.begin(), handles_.end());
+    tether::sort_handles(handles_.data(), handles_.size());
   }
 
   // The call site, or an input handle with or without the located-at bit.
   bool defines(Span span) const {
-    return span.is_call_site() || std::binary_search(handles_.begin(), handles_.end(), span.handle());
+    return span.is_call_site() || tether::contains_handle(handles_.data(), handles_.size(), span.handle());
   }
 
  private:
@@ -252,14 +252,17 @@ void set_message(tether_output& output, uint32_t status, std::string_view messag
   }
 }
 
+// False only when there was something to copy and no memory for it.
 template <class T>
-T* copy_to_malloc(const T* data, size_t count) {
-  if (count == 0) return nullptr;
-  T* copy = static_cast<T*>(std::malloc(sizeof(T) * count));
-  if (copy == nullptr) throw std::bad_alloc();
+bool copy_to_malloc(const T* data, size_t count, T*& copy) {
+  if (count == 0) return true;
+  copy = static_cast<T*>(std::malloc(sizeof(T) * count));
+  if (copy == nullptr) return false;
   std::memcpy(copy, data, sizeof(T) * count);
-  return copy;
+  return true;
 }
+
+constexpr std::string_view out_of_memory = "derive ran out of memory";
 
 void expand(const tether_input& input, tether_output& output) {
   if (input.version != TETHER_ABI_VERSION) {
@@ -281,13 +284,10 @@ void expand(const tether_input& input, tether_output& output) {
   fault = write_output(result, in, flat);
   if (!fault.empty()) return set_message(output, TETHER_INTERNAL_ERROR, fault);
 
-  output.tokens = copy_to_malloc(flat.tokens.data(), flat.tokens.size());
-  try {
-    output.text = copy_to_malloc(flat.text.data(), flat.text.size());
-  } catch (...) {
-    std::free(output.tokens);
-    output.tokens = nullptr;
-    throw;
+  if (!copy_to_malloc(flat.tokens.data(), flat.tokens.size(), output.tokens) ||
+      !copy_to_malloc(flat.text.data(), flat.text.size(), output.text)) {
+    tether_output_free(&output);
+    return set_message(output, TETHER_INTERNAL_ERROR, out_of_memory);
   }
   output.token_count = flat.tokens.size();
   output.text_len = flat.text.size();
@@ -300,11 +300,12 @@ extern "C" void tether_expand(const tether_input* input, tether_output* output) 
   if (output == nullptr) return;
   *output = tether_output{};
   if (input == nullptr) return set_message(*output, TETHER_INTERNAL_ERROR, "no input given");
+#if __cpp_exceptions
   try {
     expand(*input, *output);
   } catch (const std::bad_alloc&) {
     tether_output_free(output);
-    set_message(*output, TETHER_INTERNAL_ERROR, "derive ran out of memory");
+    set_message(*output, TETHER_INTERNAL_ERROR, out_of_memory);
   } catch (const std::exception& error) {
     tether_output_free(output);
     try {
@@ -316,6 +317,11 @@ extern "C" void tether_expand(const tether_input* input, tether_output* output) 
     tether_output_free(output);
     set_message(*output, TETHER_INTERNAL_ERROR, "internal error in the derive: unknown exception");
   }
+#else
+  // Built without exceptions (the plug-in), running out of memory ends the
+  // process, as it does in rustc itself.
+  expand(*input, *output);
+#endif
 }
 
 extern "C" void tether_output_free(tether_output* output) {

@@ -1,6 +1,5 @@
 #include "derive/derive.h"
 
-#include <algorithm>
 
 #include "derive/prepare.h"
 #include "derive/written.h"
@@ -58,7 +57,7 @@ bool tetherable_derive(TokenSlice input, Arena& arena, TokenStream& impl, Error&
     if (error.empty()) internal_error("the item parser failed without a message");
     return false;
   }
-  const size_t input_trees = std::min<size_t>(input.size, kInputTreesReservedFor);
+  const size_t input_trees = input.size < kInputTreesReservedFor ? input.size : kInputTreesReservedFor;
   impl.trees.reserve(impl.trees.size() + kOutputBase + kOutputPerInputTree * input_trees);
   return tetherable_derive_impl(*item, arena, impl, error);
 }

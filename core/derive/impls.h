@@ -13,9 +13,9 @@ namespace tether {
 
 struct PreparedParams {
   Ident item_ident;                           // with its input span
-  std::vector<TypeParam> decls;               // type parameters without defaults
+  Scratch<TypeParam> decls;                   // type parameters without defaults
   std::vector<Ident> names;                   // their identifiers
-  std::vector<WherePredicate*> static_bounds; // `T: 'static` for each name
+  Scratch<WherePredicate*> static_bounds;     // `T: 'static` for each name
   uint32_t lifetime_count = 0;
   // The name of `transform_mut`'s type parameter: "F", or the first of
   // "F0", "F1", ... when the item declares a generic parameter named "F".

@@ -1,6 +1,5 @@
 #include "derive/prepare.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "derive/written.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
+#include "tokens/sorted.h"
 
 namespace tether {
 
@@ -34,20 +34,20 @@ WherePredicate* static_bound(const Ident& name, Arena& arena) {
 // The names that share the namespace of `transform_mut`'s type parameter:
 // the item's type and const parameters. A raw identifier names the same
 // parameter as the plain one.
-std::vector<std::string_view> non_lifetime_param_names(const Generics& generics) {
-  std::vector<std::string_view> names;
+Scratch<std::string_view> non_lifetime_param_names(const Generics& generics) {
+  Scratch<std::string_view> names;
   for (const auto& pair : generics.params.pairs) {
     const GenericParam& param = *pair.value;
     if (const auto* type = node_as<TypeParam>(&param)) names.push_back(type->ident.text);
     if (const auto* constant = node_as<ConstParam>(&param)) names.push_back(constant->ident.text);
   }
-  std::sort(names.begin(), names.end());
+  sort_names(names.data(), names.size());
   return names;
 }
 
 std::string_view callback_param_name(const Generics& generics, Arena& arena) {
-  const std::vector<std::string_view> taken = non_lifetime_param_names(generics);
-  auto is_taken = [&](std::string_view name) { return std::binary_search(taken.begin(), taken.end(), name); };
+  const Scratch<std::string_view> taken = non_lifetime_param_names(generics);
+  auto is_taken = [&](std::string_view name) { return contains_name(taken.data(), taken.size(), name); };
   if (!is_taken("F")) return "F";
   for (uint32_t i = 0;; ++i) {
     const std::string candidate = "F" + std::to_string(i);
@@ -88,7 +88,10 @@ PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
 }
 
 bool selects_manual_covariance(const List<Attribute>& attrs) {
-  return std::any_of(attrs.begin(), attrs.end(), attribute_selects_manual_covariance);
+  for (const Attribute& attr : attrs) {
+    if (attribute_selects_manual_covariance(attr)) return true;
+  }
+  return false;
 }
 
 }  // namespace tether

@@ -1,6 +1,6 @@
 #include "derive/visitor.h"
 
-#include <algorithm>
+#include "tokens/sorted.h"
 
 namespace tether {
 
@@ -20,11 +20,11 @@ const Ident* single_identifier(const TypePath& node) {
 ParamNameSet::ParamNameSet(const std::vector<Ident>& names) {
   names_.reserve(names.size());
   for (const Ident& name : names) names_.push_back(name.text);
-  std::sort(names_.begin(), names_.end());
+  sort_names(names_.data(), names_.size());
 }
 
 bool ParamNameSet::contains(const Ident& ident) const {
-  return std::binary_search(names_.begin(), names_.end(), ident.text);
+  return contains_name(names_.data(), names_.size(), ident.text);
 }
 
 void TypeVisitor::visit_type_path(const TypePath& node) {

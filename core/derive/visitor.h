@@ -21,7 +21,7 @@ class ParamNameSet {
   bool contains(const Ident& ident) const;
 
  private:
-  std::vector<std::string_view> names_;  // sorted
+  Scratch<std::string_view> names_;  // sorted
 };
 
 class TypeVisitor : public Visit {

@@ -1,16 +1,27 @@
 #include "derive/written.h"
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "syntax/parse.h"
 
 namespace tether {
 
-void internal_error(const std::string& what) { throw InternalError(what); }
+// Where exceptions are on (the expander, the tests) the fault is thrown and
+// the edges report it. The plug-in is built without exceptions; there it
+// ends the process with the message, as a failed assertion would.
+void internal_error(const std::string& what) {
+#if __cpp_exceptions
+  throw InternalError(what);
+#else
+  std::fprintf(stderr, "internal error in the derive: %s\n", what.c_str());
+  std::abort();
+#endif
+}
 
 WherePredicate* parse_written_predicate(const TokenStream& tokens, Arena& arena) {
   TokenTree* kept = arena.make_array<TokenTree>(tokens.size());
-  std::copy(tokens.trees.begin(), tokens.trees.end(), kept);
+  for (size_t i = 0; i < tokens.size(); ++i) kept[i] = tokens.trees[i];
   Error error;
   WherePredicate* predicate = parse_where_predicate({kept, tokens.size()}, arena, error);
   if (predicate == nullptr) {

@@ -2,9 +2,9 @@
 // names and the predicates it has just written (`T: 'static`, a field's
 // bound). Such a parse cannot fail; if it did, that is a fault in the
 // derive, not in the user's item, so it never becomes the user's compile
-// error. It is thrown as an InternalError, which the edges (the C ABI, the
-// expander) report as an internal error like any other exception from the
-// core.
+// error. Where exceptions are on it is thrown as an InternalError, which the
+// edges (the C ABI, the expander) report as an internal error; the plug-in,
+// built without exceptions, stops with the message instead.
 #pragma once
 
 #include <stdexcept>

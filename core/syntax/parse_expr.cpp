@@ -77,7 +77,7 @@ bool is_block_like(const Expr* e) {
 }
 
 template <class T>
-using Pairs = std::vector<typename Punctuated<T>::Pair>;
+using Pairs = Scratch<typename Punctuated<T>::Pair>;
 
 class Grammar {
  public:
@@ -546,7 +546,7 @@ class Grammar {
     auto* e = make<ExprMatch>();
     e->match_kw = p_.take_ident();
     if (!(e->expr = expr(false))) return nullptr;
-    std::vector<Arm> arms;
+    Scratch<Arm> arms;
     bool ok = p_.in_group(Delimiter::Brace, e->brace, [&] {
       while (!p_.at_end()) {
         Arm arm;
@@ -1105,7 +1105,7 @@ class Grammar {
 
   Block* block() {
     auto* b = p_.arena().make<Block>();
-    std::vector<Stmt*> stmts;
+    Scratch<Stmt*> stmts;
     bool ok = p_.in_group(Delimiter::Brace, b->brace, [&] {
       if (!p_.inner_attributes(b->attrs)) return false;
       while (!p_.at_end()) {

@@ -1,13 +1,12 @@
 // Helpers shared by the item, generics and type families of the parser.
 #pragma once
 
-#include <vector>
 
 #include "syntax/parser.h"
 
 namespace tether::parse_detail {
 
-using BoundPairs = std::vector<Punctuated<TypeParamBound*>::Pair>;
+using BoundPairs = Scratch<Punctuated<TypeParamBound*>::Pair>;
 
 // A type without a nesting level of its own, for callers that already hold
 // one (a group, an argument list).
@@ -33,7 +32,7 @@ TraitBound* trait_bound(Parser& p, BoundLifetimes* binder);
 bool more_bounds(Parser& p, BoundPairs& pairs, bool allow_precise_capture);
 
 // Parses the remaining `::segment`s of a path whose first segments are in `segments`.
-bool path_tail(Parser& p, std::vector<Punctuated<PathSegment>::Pair>& segments, Parser::PathStyle style);
+bool path_tail(Parser& p, Scratch<Punctuated<PathSegment>::Pair>& segments, Parser::PathStyle style);
 // The type that begins with an already parsed path: a macro, a bare trait
 // object when `allow_plus` and a `+` follows, else a type path.
 Type* type_after_path(Parser& p, const Path& path, bool allow_plus);

@@ -11,7 +11,7 @@ namespace {
 bool meta_path(Parser& p, Path& out) {
   if (p.peek_invisible()) return p.through_invisible([&] { return meta_path(p, out); });
   p.eat_punct("::", out.leading_colon);
-  std::vector<Punctuated<PathSegment>::Pair> segments;
+  Scratch<Punctuated<PathSegment>::Pair> segments;
   for (;;) {
     if (!p.peek_ident()) return p.fail_expected("identifier");
     Punctuated<PathSegment>::Pair pair;
@@ -110,7 +110,7 @@ bool union_body(Parser& p, DeriveInput& in) {
 }  // namespace
 
 bool Parser::outer_attributes(List<Attribute>& out) {
-  std::vector<Attribute> attrs;
+  Scratch<Attribute> attrs;
   while (peek_punct("#") && peek_group(Delimiter::Bracket, 1)) {
     attrs.emplace_back();
     if (!attribute(attrs.back())) return false;
@@ -120,7 +120,7 @@ bool Parser::outer_attributes(List<Attribute>& out) {
 }
 
 bool Parser::inner_attributes(List<Attribute>& out) {
-  std::vector<Attribute> attrs;
+  Scratch<Attribute> attrs;
   while (peek_punct("#") && peek_punct("!", 1) && peek_group(Delimiter::Bracket, 2)) {
     attrs.emplace_back();
     if (!attribute(attrs.back())) return false;

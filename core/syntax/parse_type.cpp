@@ -7,7 +7,7 @@ using namespace parse_detail;
 
 namespace {
 
-using SegmentPairs = std::vector<Punctuated<PathSegment>::Pair>;
+using SegmentPairs = Scratch<Punctuated<PathSegment>::Pair>;
 
 // `(`: the unit type, a tuple, a parenthesised type, or `(Trait) + Bound`.
 Type* paren_or_tuple(Parser& p, bool allow_plus) {
@@ -131,7 +131,7 @@ void variadic(Parser& p, BareVariadic*& out, List<Attribute> attrs, Ident name, 
 }
 
 bool bare_fn_args(Parser& p, TypeBareFn& fn) {
-  std::vector<Punctuated<BareFnArg>::Pair> inputs;
+  Scratch<Punctuated<BareFnArg>::Pair> inputs;
   while (!p.at_end()) {
     Punctuated<BareFnArg>::Pair pair;
     BareFnArg& arg = pair.value;

@@ -1,6 +1,5 @@
 #include "syntax/parser.h"
 
-#include <algorithm>
 #include <array>
 
 #include "syntax/parse.h"

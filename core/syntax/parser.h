@@ -6,7 +6,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
@@ -112,7 +111,7 @@ class Parser {
 
   // ---- scratch vectors for building lists without heap churn per node
   template <class T>
-  List<T> finish(std::vector<T>& items) {
+  List<T> finish(Scratch<T>& items) {
     return List<T>::copy_of(arena_, items);
   }
 
@@ -218,7 +217,7 @@ bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_
 
 template <class T, class AtClose, class Element>
 bool Parser::separated(Punctuated<T>& out, std::string_view sep, AtClose&& at_close, Element&& element) {
-  std::vector<typename Punctuated<T>::Pair> pairs;
+  Scratch<typename Punctuated<T>::Pair> pairs;
   while (!at_close()) {
     typename Punctuated<T>::Pair pair;
     if (!element(pair.value)) return false;
