@@ -24,7 +24,6 @@ pub const NO_SOURCE: u32 = u32::MAX;
 pub const STATUS_OK: u32 = 0;
 
 #[repr(C)]
-#[derive(Clone, Copy, Default)]
 pub struct Token {
     pub kind: u8,
     pub flags: u8,

@@ -1,10 +1,13 @@
 //! The compiler's token stream as the core's flat buffer: token trees in
 //! preorder, every span kept on the side and named by its index plus one.
+//!
+//! Written with plain loops and matches rather than iterator adaptors and
+//! closures: each generic call is compiled anew into the plug-in, and this
+//! crate is built from scratch with every clean build of a user's crate.
 
 use crate::abi;
 use proc_macro::{token_stream, Delimiter, Literal, Spacing, Span, TokenStream, TokenTree};
 
-#[derive(Default)]
 pub struct Flattened {
     pub tokens: Vec<abi::Token>,
     pub text: String,
@@ -15,17 +18,29 @@ pub struct Flattened {
 
 impl Flattened {
     pub fn span(&self, handle: u32) -> Span {
-        match self.spans.get((handle as usize).wrapping_sub(1)) {
-            Some(span) => *span,
-            None => panic!("derive(Tetherable) internal error: the core named span {handle}, which does not exist"),
+        let at = (handle as usize).wrapping_sub(1);
+        if at >= self.spans.len() {
+            panic!("derive(Tetherable) internal error: the core named span {handle}, which does not exist");
         }
+        self.spans[at]
     }
 
     pub fn literal(&self, index: u32) -> Literal {
-        match self.literals.binary_search_by_key(&index, |(i, _)| *i) {
-            Ok(at) => self.literals[at].1.clone(),
-            Err(_) => panic!("derive(Tetherable) internal error: the core copied token {index}, which is no literal"),
+        let mut low = 0;
+        let mut high = self.literals.len();
+        while low < high {
+            let middle = low + (high - low) / 2;
+            let (at, literal) = &self.literals[middle];
+            if *at == index {
+                return literal.clone();
+            }
+            if *at < index {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
+        panic!("derive(Tetherable) internal error: the core copied token {index}, which is no literal")
     }
 
     fn add_span(&mut self, span: Span) -> u32 {
@@ -37,46 +52,55 @@ impl Flattened {
         handle as u32
     }
 
-    fn add_text(&mut self, text: &str) -> (u32, u32) {
+    /// Appends `text` and names it in `token`.
+    fn add_text(&mut self, token: &mut abi::Token, text: &str) {
         let offset = self.text.len();
         self.text.push_str(text);
-        match (u32::try_from(offset), u32::try_from(text.len())) {
-            (Ok(offset), Ok(len)) if self.text.len() <= u32::MAX as usize => (offset, len),
-            _ => panic!("derive(Tetherable): the item's text is too large"),
+        if self.text.len() > u32::MAX as usize {
+            panic!("derive(Tetherable): the item's text is too large");
         }
+        token.text_offset = offset as u32;
+        token.text_len = text.len() as u32;
     }
 
     fn push(&mut self, tree: TokenTree) -> Option<TokenStream> {
         let mut token = abi::Token {
+            kind: abi::IDENT,
+            flags: 0,
+            delimiter: 0,
+            punct: 0,
+            text_offset: 0,
+            text_len: 0,
+            span: 0,
+            open_span: 0,
+            close_span: 0,
+            descendants: 0,
             source: abi::NO_SOURCE,
-            ..abi::Token::default()
         };
         let mut inner = None;
         match tree {
             TokenTree::Ident(ident) => {
                 let text = ident.to_string();
-                let (name, raw) = match text.strip_prefix("r#") {
-                    Some(name) => (name, true),
-                    None => (text.as_str(), false),
-                };
-                token.kind = abi::IDENT;
-                token.flags = if raw { abi::FLAG_RAW } else { 0 };
-                (token.text_offset, token.text_len) = self.add_text(name);
+                let bytes = text.as_bytes();
+                if bytes.len() >= 2 && bytes[0] == b'r' && bytes[1] == b'#' {
+                    token.flags = abi::FLAG_RAW;
+                    self.add_text(&mut token, &text[2..]);
+                } else {
+                    self.add_text(&mut token, &text);
+                }
                 token.span = self.add_span(ident.span());
             }
             TokenTree::Punct(punct) => {
                 token.kind = abi::PUNCT;
                 token.punct = punct.as_char() as u8;
-                token.flags = if punct.spacing() == Spacing::Joint {
-                    abi::FLAG_JOINT
-                } else {
-                    0
-                };
+                if punct.spacing() == Spacing::Joint {
+                    token.flags = abi::FLAG_JOINT;
+                }
                 token.span = self.add_span(punct.span());
             }
             TokenTree::Literal(literal) => {
                 token.kind = abi::LITERAL;
-                (token.text_offset, token.text_len) = self.add_text(&literal.to_string());
+                self.add_text(&mut token, &literal.to_string());
                 token.span = self.add_span(literal.span());
                 self.literals.push((self.tokens.len() as u32, literal));
             }
@@ -101,21 +125,31 @@ impl Flattened {
 
 /// Flattens `input` without recursion, so items nest to any depth.
 pub fn flatten(input: TokenStream) -> Flattened {
-    let mut flat = Flattened::default();
-    // The streams being walked, each with the index of the group it is inside.
-    let mut stack: Vec<(token_stream::IntoIter, Option<usize>)> = vec![(input.into_iter(), None)];
-    while let Some((trees, _)) = stack.last_mut() {
+    let mut flat = Flattened {
+        tokens: Vec::new(),
+        text: String::new(),
+        spans: Vec::new(),
+        literals: Vec::new(),
+    };
+    let mut trees: token_stream::IntoIter = input.into_iter();
+    // The streams around the one being walked, each with the index of the
+    // group that was entered from it.
+    let mut outer: Vec<(token_stream::IntoIter, usize)> = Vec::new();
+    loop {
         match trees.next() {
             Some(tree) => {
                 if let Some(inner) = flat.push(tree) {
-                    stack.push((inner.into_iter(), Some(flat.tokens.len() - 1)));
+                    let header = flat.tokens.len() - 1;
+                    outer.push((std::mem::replace(&mut trees, inner.into_iter()), header));
                 }
             }
-            None => {
-                if let Some((_, Some(header))) = stack.pop() {
+            None => match outer.pop() {
+                Some((parent, header)) => {
                     flat.tokens[header].descendants = (flat.tokens.len() - header - 1) as u32;
+                    trees = parent;
                 }
-            }
+                None => break,
+            },
         }
     }
     if flat.tokens.len() >= abi::NO_SOURCE as usize {

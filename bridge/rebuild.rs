@@ -1,8 +1,12 @@
 //! The core's flat output as the compiler's token stream, without recursion.
+//!
+//! Plain loops and matches, for the same reason as in `flatten`: every
+//! generic call costs compile time in each clean build of the plug-in.
 
 use crate::abi;
 use crate::flatten::Flattened;
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use std::str::FromStr;
 
 /// A group whose contents are still being rebuilt.
 struct Open {
@@ -13,15 +17,20 @@ struct Open {
 }
 
 pub fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenStream {
-    let mut stack = vec![Open {
+    // The group being filled; the outermost one stands for the whole stream.
+    let mut open = Open {
         trees: Vec::new(),
         end: tokens.len(),
         delimiter: Delimiter::None,
         span: Span::call_site(),
-    }];
-    for (index, token) in tokens.iter().enumerate() {
-        close_finished(&mut stack, index);
+    };
+    let mut enclosing: Vec<Open> = Vec::new();
+    let mut index = 0;
+    while index < tokens.len() {
+        close_finished(&mut open, &mut enclosing, index);
+        let token = &tokens[index];
         let span = span_of(token.span, input);
+        index += 1;
         let tree = match token.kind {
             abi::IDENT => {
                 let name = text_of(token, text);
@@ -37,80 +46,76 @@ pub fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenSt
                 } else {
                     Spacing::Alone
                 };
-                let mut punct = Punct::new(token.punct as char, spacing);
-                punct.set_span(span);
-                TokenTree::Punct(punct)
+                punct(token.punct as char, spacing, span)
             }
             abi::LITERAL => TokenTree::Literal(literal(token, text, input, span)),
             abi::GROUP => {
-                let end = index + 1 + token.descendants as usize;
-                if end > stack.last().map_or(0, |open| open.end) {
+                let end = index + token.descendants as usize;
+                if end > open.end {
                     internal_error("a group reaches past its enclosing group");
                 }
-                stack.push(Open {
+                let inner = Open {
                     trees: Vec::new(),
                     end,
                     delimiter: delimiter(token.delimiter),
                     span,
-                });
+                };
+                enclosing.push(std::mem::replace(&mut open, inner));
                 continue;
             }
             _ => internal_error("unknown token kind"),
         };
-        stack
-            .last_mut()
-            .expect("the outermost stream stays open")
-            .trees
-            .push(tree);
+        open.trees.push(tree);
     }
-    close_finished(&mut stack, tokens.len());
-    stack
-        .pop()
-        .expect("the outermost stream stays open")
-        .trees
-        .into_iter()
-        .collect()
+    close_finished(&mut open, &mut enclosing, tokens.len());
+    stream_of(open.trees)
 }
 
 /// Closes every group that ends before the token at `index`.
-fn close_finished(stack: &mut Vec<Open>, index: usize) {
-    while stack.len() > 1 && stack.last().is_some_and(|open| open.end == index) {
-        let open = stack.pop().expect("checked above");
-        let mut group = Group::new(open.delimiter, open.trees.into_iter().collect());
-        group.set_span(open.span);
-        stack
-            .last_mut()
-            .expect("checked above")
-            .trees
-            .push(TokenTree::Group(group));
+fn close_finished(open: &mut Open, enclosing: &mut Vec<Open>, index: usize) {
+    while open.end == index {
+        let parent = match enclosing.pop() {
+            Some(parent) => parent,
+            None => return,
+        };
+        let done = std::mem::replace(open, parent);
+        let mut group = Group::new(done.delimiter, stream_of(done.trees));
+        group.set_span(done.span);
+        open.trees.push(TokenTree::Group(group));
     }
+}
+
+/// The one conversion of a list of trees into a stream, shared by every caller.
+fn stream_of(trees: Vec<TokenTree>) -> TokenStream {
+    trees.into_iter().collect()
+}
+
+fn punct(ch: char, spacing: Spacing, span: Span) -> TokenTree {
+    let mut punct = Punct::new(ch, spacing);
+    punct.set_span(span);
+    TokenTree::Punct(punct)
 }
 
 /// `::core::compile_error!{"message"}` at the call site: how a buffer that
 /// the core refused reaches the user, instead of a panic.
 pub fn compile_error(message: &str) -> TokenStream {
     let span = Span::call_site();
-    let punct = |ch, spacing| {
-        let mut punct = Punct::new(ch, spacing);
-        punct.set_span(span);
-        TokenTree::Punct(punct)
-    };
-    let mut text = Literal::string(&format!("derive(Tetherable) internal error: {message}"));
+    let mut full = String::from("derive(Tetherable) internal error: ");
+    full.push_str(message);
+    let mut text = Literal::string(&full);
     text.set_span(span);
-    let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(text).into());
+    let mut body = Group::new(Delimiter::Brace, TokenStream::from(TokenTree::Literal(text)));
     body.set_span(span);
-    [
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        TokenTree::Ident(Ident::new("core", span)),
-        punct(':', Spacing::Joint),
-        punct(':', Spacing::Alone),
-        TokenTree::Ident(Ident::new("compile_error", span)),
-        punct('!', Spacing::Alone),
-        TokenTree::Group(body),
-    ]
-    .into_iter()
-    .collect()
+    let mut trees = Vec::with_capacity(8);
+    trees.push(punct(':', Spacing::Joint, span));
+    trees.push(punct(':', Spacing::Alone, span));
+    trees.push(TokenTree::Ident(Ident::new("core", span)));
+    trees.push(punct(':', Spacing::Joint, span));
+    trees.push(punct(':', Spacing::Alone, span));
+    trees.push(TokenTree::Ident(Ident::new("compile_error", span)));
+    trees.push(punct('!', Spacing::Alone, span));
+    trees.push(TokenTree::Group(body));
+    stream_of(trees)
 }
 
 fn span_of(bits: u32, input: &Flattened) -> Span {
@@ -131,8 +136,10 @@ fn literal(token: &abi::Token, text: &[u8], input: &Flattened, span: Span) -> Li
     let mut literal = if token.flags & abi::FLAG_NEW_STRING != 0 {
         Literal::string(text)
     } else {
-        text.parse()
-            .unwrap_or_else(|_| internal_error(&format!("`{text}` is not a literal")))
+        match Literal::from_str(text) {
+            Ok(literal) => literal,
+            Err(_) => panic!("derive(Tetherable) internal error: the core's output is malformed: `{text}` is not a literal"),
+        }
     };
     literal.set_span(span);
     literal
@@ -150,10 +157,14 @@ fn delimiter(code: u8) -> Delimiter {
 
 fn text_of<'t>(token: &abi::Token, text: &'t [u8]) -> &'t str {
     let start = token.text_offset as usize;
-    let bytes = text
-        .get(start..start + token.text_len as usize)
-        .unwrap_or_else(|| internal_error("text out of range"));
-    std::str::from_utf8(bytes).unwrap_or_else(|_| internal_error("text is not UTF-8"))
+    let end = start + token.text_len as usize;
+    if end > text.len() {
+        internal_error("text out of range");
+    }
+    match std::str::from_utf8(&text[start..end]) {
+        Ok(name) => name,
+        Err(_) => internal_error("text is not UTF-8"),
+    }
 }
 
 fn internal_error(what: &str) -> ! {
