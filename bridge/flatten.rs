@@ -7,6 +7,7 @@
 
 use crate::abi;
 use proc_macro::{token_stream, Delimiter, Literal, Spacing, Span, TokenStream, TokenTree};
+use std::fmt::{Display, Write};
 
 pub struct Flattened {
     pub tokens: Vec<abi::Token>,
@@ -40,7 +41,9 @@ impl Flattened {
                 high = middle;
             }
         }
-        panic!("derive(Tetherable) internal error: the core copied token {index}, which is no literal")
+        panic!(
+            "derive(Tetherable) internal error: the core copied token {index}, which is no literal"
+        )
     }
 
     fn add_span(&mut self, span: Span) -> u32 {
@@ -52,15 +55,15 @@ impl Flattened {
         handle as u32
     }
 
-    /// Appends `text` and names it in `token`.
-    fn add_text(&mut self, token: &mut abi::Token, text: &str) {
+    /// Appends the text of `tree` and names it in `token`. Written in place,
+    /// through the one formatting call that every token type shares.
+    fn add_text(&mut self, token: &mut abi::Token, tree: &dyn Display) {
         let offset = self.text.len();
-        self.text.push_str(text);
-        if self.text.len() > u32::MAX as usize {
+        if write!(self.text, "{tree}").is_err() || self.text.len() > u32::MAX as usize {
             panic!("derive(Tetherable): the item's text is too large");
         }
         token.text_offset = offset as u32;
-        token.text_len = text.len() as u32;
+        token.text_len = (self.text.len() - offset) as u32;
     }
 
     fn push(&mut self, tree: TokenTree) -> Option<TokenStream> {
@@ -80,13 +83,15 @@ impl Flattened {
         let mut inner = None;
         match tree {
             TokenTree::Ident(ident) => {
-                let text = ident.to_string();
-                let bytes = text.as_bytes();
-                if bytes.len() >= 2 && bytes[0] == b'r' && bytes[1] == b'#' {
+                self.add_text(&mut token, &ident);
+                // A raw identifier is passed as its name and a flag; its
+                // `r#` stays unused in the text.
+                let bytes = self.text.as_bytes();
+                let at = token.text_offset as usize;
+                if token.text_len >= 2 && bytes[at] == b'r' && bytes[at + 1] == b'#' {
                     token.flags = abi::FLAG_RAW;
-                    self.add_text(&mut token, &text[2..]);
-                } else {
-                    self.add_text(&mut token, &text);
+                    token.text_offset += 2;
+                    token.text_len -= 2;
                 }
                 token.span = self.add_span(ident.span());
             }
@@ -100,7 +105,7 @@ impl Flattened {
             }
             TokenTree::Literal(literal) => {
                 token.kind = abi::LITERAL;
-                self.add_text(&mut token, &literal.to_string());
+                self.add_text(&mut token, &literal);
                 token.span = self.add_span(literal.span());
                 self.literals.push((self.tokens.len() as u32, literal));
             }

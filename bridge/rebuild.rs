@@ -104,7 +104,10 @@ pub fn compile_error(message: &str) -> TokenStream {
     full.push_str(message);
     let mut text = Literal::string(&full);
     text.set_span(span);
-    let mut body = Group::new(Delimiter::Brace, TokenStream::from(TokenTree::Literal(text)));
+    let mut body = Group::new(
+        Delimiter::Brace,
+        TokenStream::from(TokenTree::Literal(text)),
+    );
     body.set_span(span);
     let mut trees = Vec::with_capacity(8);
     trees.push(punct(':', Spacing::Joint, span));
