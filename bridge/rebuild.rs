@@ -100,7 +100,8 @@ fn punct(ch: char, spacing: Spacing, span: Span) -> TokenTree {
 /// the core refused reaches the user, instead of a panic.
 pub fn compile_error(message: &str) -> TokenStream {
     let span = Span::call_site();
-    let mut full = String::from("derive(Tetherable) internal error: ");
+    let mut full = String::new();
+    full.push_str("derive(Tetherable) internal error: ");
     full.push_str(message);
     let mut text = Literal::string(&full);
     text.set_span(span);
@@ -109,7 +110,7 @@ pub fn compile_error(message: &str) -> TokenStream {
         TokenStream::from(TokenTree::Literal(text)),
     );
     body.set_span(span);
-    let mut trees = Vec::with_capacity(8);
+    let mut trees = Vec::new();
     trees.push(punct(':', Spacing::Joint, span));
     trees.push(punct(':', Spacing::Alone, span));
     trees.push(TokenTree::Ident(Ident::new("core", span)));
