@@ -38,10 +38,7 @@ fn main() {
         directives: String::new(),
     };
     let (folders, sources) = read_core(&core);
-    let jobs = match var("NUM_JOBS").map(|n| n.parse::<usize>()) {
-        Ok(Ok(jobs)) => jobs,
-        _ => 1,
-    };
+    let jobs = number(&var("NUM_JOBS").unwrap_or_default()).unwrap_or(1);
     let units = write_units(sources, jobs, &out);
     let compiler = Compiler::from_env(&mut env, &core);
     let objects = compiler.compile(&units, &mut env.directives);
@@ -87,11 +84,11 @@ impl Env {
             name.to_string(),
         ];
         let mut found = None;
-        for candidate in candidates {
+        for candidate in &candidates {
             self.directives += &format!("cargo:rerun-if-env-changed={candidate}\n");
             if found.is_none() {
-                if let Ok(value) = var(&candidate) {
-                    found = Some((candidate, value));
+                if let Ok(value) = var(candidate) {
+                    found = Some((candidate.clone(), value));
                 }
             }
         }
@@ -135,13 +132,13 @@ impl Compiler {
                 compiler.named_by = Some(variable);
             }
             None => {
-                for program in DEFAULT_COMPILERS {
-                    compiler.candidates.push(program.to_string());
+                for program in &DEFAULT_COMPILERS {
+                    compiler.candidates.push((*program).to_string());
                 }
             }
         }
-        for flag in FLAGS {
-            compiler.flags.push(flag.to_string());
+        for flag in &FLAGS {
+            compiler.flags.push((*flag).to_string());
         }
         if let Some((_, value)) = env.var("CXXFLAGS") {
             for flag in value.split_whitespace() {
@@ -366,6 +363,21 @@ fn write_units(sources: Vec<(usize, String)>, jobs: usize, out: &str) -> Vec<Str
         paths.push(path);
     }
     paths
+}
+
+/// A decimal number, without the standard parse's generic code.
+fn number(text: &str) -> Option<usize> {
+    if text.is_empty() {
+        return None;
+    }
+    let mut value: usize = 0;
+    for byte in text.bytes() {
+        if !byte.is_ascii_digit() {
+            return None;
+        }
+        value = value.checked_mul(10)?.checked_add((byte - b'0') as usize)?;
+    }
+    Some(value)
 }
 
 /// A path cargo passes in the environment.
