@@ -98,6 +98,9 @@ fn punct(ch: char, spacing: Spacing, span: Span) -> TokenTree {
 
 /// `::core::compile_error!{"message"}` at the call site: how a buffer that
 /// the core refused reaches the user, instead of a panic.
+// Pushed one by one: `vec![]` would instantiate the boxed-slice conversion
+// for this one list, which costs more to compile than the pushes.
+#[allow(clippy::vec_init_then_push)]
 pub fn compile_error(message: &str) -> TokenStream {
     let span = Span::call_site();
     let mut full = String::new();
