@@ -68,6 +68,7 @@ class ScratchBytes {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
+  ScratchBytes& operator=(ScratchBytes&& other);
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
@@ -78,6 +79,10 @@ class ScratchBytes {
   // Moves the elements, of `element_size` bytes each, to a buffer of
   // `capacity` elements (no fewer than there are).
   void reallocate(size_t capacity, size_t element_size);
+  // Appends `count` elements copied from `items` (which may not lie in this buffer).
+  void append_bytes(const void* items, size_t count, size_t element_size);
+  // Replaces the elements with a copy of `other`'s.
+  void assign_bytes(const ScratchBytes& other, size_t element_size);
 
   char* data_ = nullptr;
   size_t size_ = 0;
@@ -94,6 +99,7 @@ class Scratch : public ScratchBytes {
  public:
   Scratch() = default;
   Scratch(Scratch&&) = default;
+  Scratch& operator=(Scratch&&) = default;
   explicit Scratch(size_t count) {
     for (size_t i = 0; i < count; ++i) emplace_back();
   }
@@ -101,6 +107,7 @@ class Scratch : public ScratchBytes {
   T* begin() const { return data(); }
   T* end() const { return begin() + size_; }
   T& operator[](size_t i) const { return begin()[i]; }
+  T& front() const { return begin()[0]; }
   T& back() const { return begin()[size_ - 1]; }
   void pop_back() { --size_; }
   void push_back(const T& value) {
@@ -111,6 +118,7 @@ class Scratch : public ScratchBytes {
   void reserve(size_t capacity) {
     if (capacity > capacity_) reallocate(capacity, sizeof(T));
   }
+  void append(const T* items, size_t count) { append_bytes(items, count, sizeof(T)); }
   // Appends a value-initialised element.
   T& emplace_back() {
     push_back(T{});
