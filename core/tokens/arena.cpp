@@ -13,8 +13,8 @@ void* Arena::allocate(size_t size, size_t align) {
   uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + align - 1) & ~(uintptr_t(align) - 1);
   if (cursor_ == nullptr || at + size > reinterpret_cast<uintptr_t>(limit_)) {
     size_t chunk = next_chunk_ > size + align ? next_chunk_ : size + align;
-    chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(new char[chunk]);  // left uninitialised: every object is constructed in place
+    chunks_.push_back(nullptr);  // the slot first, so that a failed allocation below leaks nothing
+    chunks_.back() = new char[chunk];  // left uninitialised: every object is constructed in place
     cursor_ = chunks_.back();
     limit_ = cursor_ + chunk;
     if (next_chunk_ < max_chunk) next_chunk_ *= 2;

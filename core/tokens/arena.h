@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <vector>
 
 // The compiler's own traits: the standard ones are class templates,
 // instantiated once for every node type that is made in an arena.
@@ -20,43 +19,6 @@
 #endif
 
 namespace tether {
-
-class Arena {
- public:
-  Arena() = default;
-  ~Arena();
-  Arena(const Arena&) = delete;
-  Arena& operator=(const Arena&) = delete;
-
-  void* allocate(size_t size, size_t align);
-
-  template <class T, class... Args>
-  T* make(Args&&... args) {
-    static_assert(TETHER_TRIVIALLY_DESTRUCTIBLE(T), "arena objects are never destroyed");
-    return new (allocate(sizeof(T), alignof(T))) T{static_cast<Args&&>(args)...};
-  }
-
-  template <class T>
-  T* make_array(size_t count) {
-    static_assert(TETHER_TRIVIALLY_DESTRUCTIBLE(T), "arena objects are never destroyed");
-    if (count == 0) return nullptr;
-    T* data = static_cast<T*>(allocate(sizeof(T) * count, alignof(T)));
-    for (size_t i = 0; i < count; ++i) new (data + i) T{};
-    return data;
-  }
-
-  // Copies text into the arena; the view stays valid as long as the arena.
-  std::string_view save(std::string_view text);
-
-  size_t bytes_used() const { return used_; }
-
- private:
-  std::vector<char*> chunks_;
-  char* cursor_ = nullptr;
-  char* limit_ = nullptr;
-  size_t next_chunk_ = 4096;
-  size_t used_ = 0;
-};
 
 // The untyped part of Scratch<T>: growth is compiled once for every
 // element type instead of once per type, as a std::vector's would be.
@@ -124,6 +86,43 @@ class Scratch : public ScratchBytes {
     push_back(T{});
     return back();
   }
+};
+
+class Arena {
+ public:
+  Arena() = default;
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* allocate(size_t size, size_t align);
+
+  template <class T, class... Args>
+  T* make(Args&&... args) {
+    static_assert(TETHER_TRIVIALLY_DESTRUCTIBLE(T), "arena objects are never destroyed");
+    return new (allocate(sizeof(T), alignof(T))) T{static_cast<Args&&>(args)...};
+  }
+
+  template <class T>
+  T* make_array(size_t count) {
+    static_assert(TETHER_TRIVIALLY_DESTRUCTIBLE(T), "arena objects are never destroyed");
+    if (count == 0) return nullptr;
+    T* data = static_cast<T*>(allocate(sizeof(T) * count, alignof(T)));
+    for (size_t i = 0; i < count; ++i) new (data + i) T{};
+    return data;
+  }
+
+  // Copies text into the arena; the view stays valid as long as the arena.
+  std::string_view save(std::string_view text);
+
+  size_t bytes_used() const { return used_; }
+
+ private:
+  Scratch<char*> chunks_;
+  char* cursor_ = nullptr;
+  char* limit_ = nullptr;
+  size_t next_chunk_ = 4096;
+  size_t used_ = 0;
 };
 
 // Copies `count` elements of `size` bytes into the arena; nullptr if none.
