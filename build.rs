@@ -25,8 +25,8 @@ const SOURCE_TEXT_FOLDER: &str = "source";
 /// One unit per job: the standard headers are read once per unit, and with
 /// more than four jobs that cost outweighs the shorter units.
 const MAX_UNITS: usize = 4;
-/// The compile cost of a file apart from its own code, in parentheses.
-const FILE_COST: usize = 400;
+/// The compile cost of a file apart from its own code, in bytes of source.
+const FILE_COST: usize = 3000;
 
 fn main() {
     let root = path_var("CARGO_MANIFEST_DIR");
@@ -317,19 +317,15 @@ fn read_dir(dir: &str) -> fs::ReadDir {
     }
 }
 
-/// A file's share of compile time, estimated by its parentheses (calls,
-/// declarations, conditions; a large data table costs little to compile)
-/// plus a fixed cost per file, for the header code each file instantiates
-/// (the small derive files, built from token templates, cost about as much
-/// as a grammar file of 300 parentheses). Measured on the core's files, this
-/// splits two units within about 10% of each other, where a fixed cost of a
-/// quarter as much left one 30% heavier.
+/// A file's share of compile time, estimated by its size plus a fixed cost
+/// per file, for the header code each file instantiates (the small derive
+/// files, built from token templates, cost more than their size says).
+/// Measured on the core's files with two units compiled side by side, this
+/// left the slower unit 3 % faster than counting parentheses did, and
+/// balanced four units as well.
 fn compile_cost(source: &str) -> usize {
-    let mut cost = FILE_COST;
-    for byte in fs::read(source).unwrap_or_default() {
-        cost += (byte == b'(') as usize;
-    }
-    cost
+    let size = fs::metadata(source).map(|meta| meta.len() as usize).unwrap_or(0);
+    FILE_COST + size
 }
 
 /// Writes one unity translation unit per job (the standard headers are read

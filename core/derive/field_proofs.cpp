@@ -23,7 +23,7 @@ WherePredicate* field_bound(const Type& at_static, const Type& output, Arena& ar
 }  // namespace
 
 void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
-                      std::vector<WherePredicate*>& bounds, TokenStream& out) {
+                      Scratch<WherePredicate*>& bounds, TokenStream& out) {
   const Ident binding{arena.save("__binding_" + std::to_string(index)), Span::call_site(), false};
   const Type& type = *field.type;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);

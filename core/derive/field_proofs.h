@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "derive/visitor.h"
 #include "syntax/ast.h"
@@ -18,7 +17,7 @@ namespace tether {
 // mentions a type parameter appends `Ty<'static>: tether::Tetherable<'a,
 // Output = ..>` to `bounds`.
 void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
-                      std::vector<WherePredicate*>& bounds, TokenStream& out);
+                      Scratch<WherePredicate*>& bounds, TokenStream& out);
 
 // `let _: &Ty<'a> = &<Ty<'static> as tether::Tetherable<'a>>::transform(b);`
 // for a binding whose type mentions a type parameter or a lifetime;

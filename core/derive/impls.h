@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
@@ -14,7 +13,7 @@ namespace tether {
 struct PreparedParams {
   Ident item_ident;                           // with its input span
   Scratch<TypeParam> decls;                   // type parameters without defaults
-  std::vector<Ident> names;                   // their identifiers
+  Scratch<Ident> names;                       // their identifiers
   Scratch<WherePredicate*> static_bounds;     // `T: 'static` for each name
   uint32_t lifetime_count = 0;
   // The name of `transform_mut`'s type parameter: "F", or the first of
@@ -37,7 +36,7 @@ void covariant_impl(const PreparedParams& params, TokenStream& out);
 // The parts that the covariant and the manual-covariance impls share: the
 // head up to the impl body (static bounds, then any field bounds, each
 // followed by `,`), the `Output` item, and the `make` and `transform_mut` items.
-void one_lifetime_impl_head(const PreparedParams& params, const std::vector<WherePredicate*>& field_bounds,
+void one_lifetime_impl_head(const PreparedParams& params, const Scratch<WherePredicate*>& field_bounds,
                             TokenStream& out);
 void output_type_item(const PreparedParams& params, TokenStream& out);
 // The `make` and `transform_mut` items shared by the covariant and the

@@ -21,7 +21,7 @@ constexpr size_t kArmsReserve = 256;
 struct Walks {
   TokenStream owned_arms;
   TokenStream borrowed_arms;
-  std::vector<WherePredicate*> field_bounds;
+  Scratch<WherePredicate*> field_bounds;
 };
 
 // The owned walk runs first: it alone fills the field bounds.
@@ -54,7 +54,7 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   }
   variants.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
 
-  const ParamNameSet names(params.names);
+  const ParamNameSet names(params.names.data(), params.names.size());
   Walks walks;
   walks.owned_arms.trees.reserve(kArmsReserve);
   walks.borrowed_arms.trees.reserve(kArmsReserve);

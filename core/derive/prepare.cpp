@@ -1,7 +1,6 @@
 #include "derive/prepare.h"
 
 #include <string>
-#include <vector>
 
 #include "derive/lifetimes.h"
 #include "derive/written.h"

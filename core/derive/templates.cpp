@@ -36,7 +36,7 @@ void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
              terminated(params.static_bounds), piece(f), self_output(params)});
 }
 
-void one_lifetime_impl_head(const PreparedParams& params, const std::vector<WherePredicate*>& field_bounds,
+void one_lifetime_impl_head(const PreparedParams& params, const Scratch<WherePredicate*>& field_bounds,
                             TokenStream& out) {
   TokenBuilder(out).quote<"unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4">(
       {separated(params.decls), piece(params.item_ident), separated(params.names), terminated(params.static_bounds),

@@ -17,9 +17,9 @@ const Ident* single_identifier(const TypePath& node) {
 
 }  // namespace
 
-ParamNameSet::ParamNameSet(const std::vector<Ident>& names) {
-  names_.reserve(names.size());
-  for (const Ident& name : names) names_.push_back(name.text);
+ParamNameSet::ParamNameSet(const Ident* names, size_t count) {
+  names_.reserve(count);
+  for (size_t i = 0; i < count; ++i) names_.push_back(names[i].text);
   sort_names(names_.data(), names_.size());
 }
 

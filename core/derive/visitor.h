@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "syntax/ast.h"
 #include "syntax/visit.h"
@@ -16,7 +15,7 @@ namespace tether {
 class ParamNameSet {
  public:
   ParamNameSet() = default;
-  explicit ParamNameSet(const std::vector<Ident>& names);
+  ParamNameSet(const Ident* names, size_t count);
 
   bool contains(const Ident& ident) const;
 

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "syntax/ast.h"
 
@@ -58,7 +57,7 @@ class Visit {
  private:
   void visit_chain(const Expr& outermost);
 
-  std::vector<const Expr*> chain_links_;    // links whose other children are still to visit
+  Scratch<const Expr*> chain_links_;         // links whose other children are still to visit
   const Expr* chain_expected_ = nullptr;    // the left operand the chain loop visits next
   const Expr* chain_next_ = nullptr;        // that operand's own left operand, if it is a link
 };

@@ -13,8 +13,8 @@ void* Arena::allocate(size_t size, size_t align) {
   uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + align - 1) & ~(uintptr_t(align) - 1);
   if (cursor_ == nullptr || at + size > reinterpret_cast<uintptr_t>(limit_)) {
     size_t chunk = next_chunk_ > size + align ? next_chunk_ : size + align;
-    chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(new char[chunk]);  // left uninitialised: every object is constructed in place
+    chunks_.push_back(nullptr);  // the slot first, so that a failed allocation below leaks nothing
+    chunks_.back() = new char[chunk];  // left uninitialised: every object is constructed in place
     cursor_ = chunks_.back();
     limit_ = cursor_ + chunk;
     if (next_chunk_ < max_chunk) next_chunk_ *= 2;
@@ -38,6 +38,40 @@ void ScratchBytes::reallocate(size_t capacity, size_t element_size) {
   ::operator delete(data_);
   data_ = data;
   capacity_ = capacity;
+}
+
+ScratchBytes& ScratchBytes::operator=(ScratchBytes&& other) {
+  if (this != &other) {
+    ::operator delete(data_);
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  return *this;
+}
+
+void ScratchBytes::append_bytes(const void* items, size_t count, size_t element_size) {
+  if (count == 0) return;
+  char* old = nullptr;
+  if (size_ + count > capacity_) {
+    // The old buffer lives until the copy: `items` may be a run of it.
+    old = data_;
+    size_t capacity = capacity_ * 2 > size_ + count ? capacity_ * 2 : size_ + count;
+    data_ = static_cast<char*>(::operator new(capacity * element_size));
+    if (size_ != 0) std::memcpy(data_, old, size_ * element_size);
+    capacity_ = capacity;
+  }
+  std::memcpy(data_ + size_ * element_size, items, count * element_size);
+  size_ += count;
+  ::operator delete(old);
+}
+
+void ScratchBytes::assign_bytes(const ScratchBytes& other, size_t element_size) {
+  if (this == &other) return;
+  size_ = 0;
+  append_bytes(other.data_, other.size_, element_size);
 }
 
 std::string_view Arena::save(std::string_view text) {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <vector>
 
 // The compiler's own traits: the standard ones are class templates,
 // instantiated once for every node type that is made in an arena.
@@ -20,6 +19,74 @@
 #endif
 
 namespace tether {
+
+// The untyped part of Scratch<T>: growth is compiled once for every
+// element type instead of once per type, as a std::vector's would be.
+class ScratchBytes {
+ public:
+  ScratchBytes(const ScratchBytes&) = delete;
+  ScratchBytes& operator=(const ScratchBytes&) = delete;
+  ScratchBytes(ScratchBytes&& other) : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  ScratchBytes& operator=(ScratchBytes&& other);
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+
+ protected:
+  ScratchBytes() = default;
+  ~ScratchBytes() { ::operator delete(data_); }
+  // Moves the elements, of `element_size` bytes each, to a buffer of
+  // `capacity` elements (no fewer than there are).
+  void reallocate(size_t capacity, size_t element_size);
+  // Appends `count` elements copied from `items` (which may not lie in this buffer).
+  void append_bytes(const void* items, size_t count, size_t element_size);
+  // Replaces the elements with a copy of `other`'s.
+  void assign_bytes(const ScratchBytes& other, size_t element_size);
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// A growable heap buffer of trivially copyable values: the scratch space
+// in which a list is built before its length is known and it moves into an
+// arena as a List.
+template <class T>
+class Scratch : public ScratchBytes {
+  static_assert(__is_trivially_copyable(T), "scratch elements are copied as bytes");
+
+ public:
+  Scratch() = default;
+  Scratch(Scratch&&) = default;
+  Scratch& operator=(Scratch&&) = default;
+  explicit Scratch(size_t count) {
+    for (size_t i = 0; i < count; ++i) emplace_back();
+  }
+  T* data() const { return reinterpret_cast<T*>(data_); }
+  T* begin() const { return data(); }
+  T* end() const { return begin() + size_; }
+  T& operator[](size_t i) const { return begin()[i]; }
+  T& front() const { return begin()[0]; }
+  T& back() const { return begin()[size_ - 1]; }
+  void pop_back() { --size_; }
+  void push_back(const T& value) {
+    if (size_ == capacity_) reallocate(capacity_ == 0 ? 8 : capacity_ * 2, sizeof(T));
+    new (data_ + size_ * sizeof(T)) T(value);
+    ++size_;
+  }
+  void reserve(size_t capacity) {
+    if (capacity > capacity_) reallocate(capacity, sizeof(T));
+  }
+  void append(const T* items, size_t count) { append_bytes(items, count, sizeof(T)); }
+  // Appends a value-initialised element.
+  T& emplace_back() {
+    push_back(T{});
+    return back();
+  }
+};
 
 class Arena {
  public:
@@ -51,71 +118,11 @@ class Arena {
   size_t bytes_used() const { return used_; }
 
  private:
-  std::vector<char*> chunks_;
+  Scratch<char*> chunks_;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;
   size_t next_chunk_ = 4096;
   size_t used_ = 0;
-};
-
-// The untyped part of Scratch<T>: growth is compiled once for every
-// element type instead of once per type, as a std::vector's would be.
-class ScratchBytes {
- public:
-  ScratchBytes(const ScratchBytes&) = delete;
-  ScratchBytes& operator=(const ScratchBytes&) = delete;
-  ScratchBytes(ScratchBytes&& other) : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
-    other.data_ = nullptr;
-    other.size_ = other.capacity_ = 0;
-  }
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  void clear() { size_ = 0; }
-
- protected:
-  ScratchBytes() = default;
-  ~ScratchBytes() { ::operator delete(data_); }
-  // Moves the elements, of `element_size` bytes each, to a buffer of
-  // `capacity` elements (no fewer than there are).
-  void reallocate(size_t capacity, size_t element_size);
-
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-};
-
-// A growable heap buffer of trivially copyable values: the scratch space
-// in which a list is built before its length is known and it moves into an
-// arena as a List.
-template <class T>
-class Scratch : public ScratchBytes {
-  static_assert(__is_trivially_copyable(T), "scratch elements are copied as bytes");
-
- public:
-  Scratch() = default;
-  Scratch(Scratch&&) = default;
-  explicit Scratch(size_t count) {
-    for (size_t i = 0; i < count; ++i) emplace_back();
-  }
-  T* data() const { return reinterpret_cast<T*>(data_); }
-  T* begin() const { return data(); }
-  T* end() const { return begin() + size_; }
-  T& operator[](size_t i) const { return begin()[i]; }
-  T& back() const { return begin()[size_ - 1]; }
-  void pop_back() { --size_; }
-  void push_back(const T& value) {
-    if (size_ == capacity_) reallocate(capacity_ == 0 ? 8 : capacity_ * 2, sizeof(T));
-    new (data_ + size_ * sizeof(T)) T(value);
-    ++size_;
-  }
-  void reserve(size_t capacity) {
-    if (capacity > capacity_) reallocate(capacity, sizeof(T));
-  }
-  // Appends a value-initialised element.
-  T& emplace_back() {
-    push_back(T{});
-    return back();
-  }
 };
 
 // Copies `count` elements of `size` bytes into the arena; nullptr if none.

@@ -45,6 +45,12 @@ TokenTree TokenTree::group(Delimiter delimiter, Span span, Span open, Span close
   return t;
 }
 
+void TokenTrees::resize(size_t count) {
+  if (count < size()) size_ = count;
+  reserve(count);
+  while (size() < count) push_back(TokenTree{});
+}
+
 uint32_t TokenStream::open_group(Delimiter delimiter, Span span, Span open, Span close) {
   trees.push_back(TokenTree::group(delimiter, span, open, close));
   return size() - 1;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+#include "tokens/arena.h"
 
 namespace tether {
 
@@ -85,16 +85,32 @@ struct TokenSlice {
   TokenSlice group_contents(uint32_t index) const { return {data + index + 1, data[index].descendants}; }
 };
 
+// The trees of a stream: a scratch buffer that, unlike other scratch lists,
+// is copied with its stream.
+class TokenTrees : public Scratch<TokenTree> {
+ public:
+  TokenTrees() = default;
+  TokenTrees(TokenTrees&&) = default;
+  TokenTrees& operator=(TokenTrees&&) = default;
+  TokenTrees(const TokenTrees& other) : Scratch() { assign_bytes(other, sizeof(TokenTree)); }
+  TokenTrees& operator=(const TokenTrees& other) {
+    assign_bytes(other, sizeof(TokenTree));
+    return *this;
+  }
+  // Grows with default trees, or drops the last ones.
+  void resize(size_t count);
+};
+
 class TokenStream {
  public:
-  std::vector<TokenTree> trees;
+  TokenTrees trees;
 
   bool empty() const { return trees.empty(); }
   uint32_t size() const { return static_cast<uint32_t>(trees.size()); }
   TokenSlice slice() const { return {trees.data(), size()}; }
 
   void push(const TokenTree& tree) { trees.push_back(tree); }
-  void append(TokenSlice slice) { trees.insert(trees.end(), slice.begin(), slice.end()); }
+  void append(TokenSlice slice) { trees.append(slice.data, slice.size); }
 
   // Opens a group; everything pushed until the matching close_group is inside it.
   uint32_t open_group(Delimiter delimiter, Span span, Span open, Span close);

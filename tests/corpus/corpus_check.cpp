@@ -65,7 +65,7 @@ bool is_ident(const TokenTree& t) { return t.kind == TokenKind::Ident; }
 bool is_group(const TokenTree& t, Delimiter d) { return t.kind == TokenKind::Group && t.delimiter == d; }
 
 // The sibling trees of one level, as flat indices.
-std::vector<uint32_t> siblings(const std::vector<TokenTree>& trees, uint32_t begin, uint32_t end) {
+std::vector<uint32_t> siblings(const TokenTrees& trees, uint32_t begin, uint32_t end) {
   std::vector<uint32_t> out;
   for (uint32_t i = begin; i < end; i = trees[i].next(i)) out.push_back(i);
   return out;
@@ -73,7 +73,7 @@ std::vector<uint32_t> siblings(const std::vector<TokenTree>& trees, uint32_t beg
 
 class Scanner {
  public:
-  Scanner(const std::vector<TokenTree>& trees, bool macro_inputs) : trees_(trees), macro_inputs_(macro_inputs) {}
+  Scanner(const TokenTrees& trees, bool macro_inputs) : trees_(trees), macro_inputs_(macro_inputs) {}
 
   std::vector<ItemRange> scan() {
     scan_level(0, static_cast<uint32_t>(trees_.size()));
@@ -151,7 +151,7 @@ class Scanner {
     return k >= 1 && is_group(at(sib, k), Delimiter::Bracket) && at(sib, k - 1).is_punct('#');
   }
 
-  const std::vector<TokenTree>& trees_;
+  const TokenTrees& trees_;
   bool macro_inputs_;
   std::vector<ItemRange> items_;
 };

@@ -164,7 +164,7 @@ TEST(LexerSpans, RangesOfGroupsLifetimesAndDocComments) {
     const SourceRange* r = lexed.spans.find(span);
     return r ? position(r->start) + "-" + position(r->end) : std::string("none");
   };
-  const std::vector<TokenTree>& t = lexed.tokens.trees;
+  const auto& t = lexed.tokens.trees;
   ASSERT_EQ(t.size(), 9u);
   EXPECT_EQ(range(t[0].span), "1:0-2:6");
   EXPECT_EQ(range(t[0].open), "1:0-1:1");
@@ -182,7 +182,7 @@ TEST(LexerSpans, RangesOfGroupsLifetimesAndDocComments) {
 TEST(LexerDump, CallSiteLocatedAtAndUnknownSpans) {
   Lexed lexed("a b c");
   ASSERT_TRUE(lexed.ok);
-  std::vector<TokenTree>& t = lexed.tokens.trees;
+  auto& t = lexed.tokens.trees;
   t[0].span = Span::call_site();
   t[1].span = t[1].span.call_site_located_at();
   t[2].span = Span::input(99);
@@ -232,7 +232,7 @@ TEST(GoldenText, SpacingAndLayout) {
 TEST(GoldenText, SpanMarks) {
   Lexed lexed("a 'b ('c :)\nd::e 'f \"q\" 'g <");
   ASSERT_TRUE(lexed.ok);
-  std::vector<TokenTree>& t = lexed.tokens.trees;
+  auto& t = lexed.tokens.trees;
   ASSERT_EQ(t.size(), 17u);
   t[0].span = Span::call_site();                     // a
   t[3].span = Span::call_site();                     // the group
@@ -254,7 +254,7 @@ TEST(GoldenText, SpanMarks) {
 TEST(GoldenText, InvisibleGroupsAndJointBeforeAClose) {
   Lexed lexed("(a:) {b;}");
   ASSERT_TRUE(lexed.ok);
-  std::vector<TokenTree>& t = lexed.tokens.trees;
+  auto& t = lexed.tokens.trees;
   ASSERT_EQ(t.size(), 6u);
   t[0].delimiter = Delimiter::None;
   t[2].spacing = Spacing::Joint;
@@ -280,6 +280,22 @@ TEST(LexerNesting, HundredThousandParentheses) {
   ASSERT_FALSE(unclosed.ok);
   EXPECT_EQ(unclosed.error.message, "unclosed delimiter: `[`");
   EXPECT_EQ(position(unclosed.error.pos), "1:99999");
+}
+
+// A stream's trees may be appended to the stream itself, also when that
+// grows the buffer, and a copy owns its trees.
+TEST(TokenStreamStorage, SelfAppendAndCopy) {
+  Lexed lexed("a ( b [ c ] ) d");
+  ASSERT_TRUE(lexed.ok);
+  TokenStream stream = lexed.tokens;
+  for (int round = 0; round < 3; ++round) stream.append(stream.slice());
+  TokenStream copy = stream;
+  stream.trees.clear();
+  stream.append(lexed.tokens.slice());
+  std::string expected;
+  for (int i = 0; i < 8; ++i) expected += std::string(i == 0 ? "" : " ") + "a ( b [ c ] ) d";
+  EXPECT_EQ(testing::rust_text(copy), expected);
+  EXPECT_EQ(testing::rust_text(stream), "a ( b [ c ] ) d");
 }
 
 }  // namespace

@@ -57,14 +57,15 @@ const FieldCase kFieldCases[] = {
 
 struct FieldProof {
   std::string bound, conversion, assertion;
-  std::vector<WherePredicate*> bounds;
+  Scratch<WherePredicate*> bounds;
   TokenStream conversion_tokens, assertion_tokens;
 };
 
 void prove_first_field(Source& source, FieldProof& proof) {
   const DeriveInput* item = source.item();
   ASSERT_NE(item, nullptr);
-  const ParamNameSet names(testing::type_param_names(*item));
+  const std::vector<Ident> params = testing::type_param_names(*item);
+  const ParamNameSet names(params.data(), params.size());
   VariantList list;
   Error error;
   ASSERT_TRUE(VariantList::build(*item, source.arena, list, error));

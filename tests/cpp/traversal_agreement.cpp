@@ -131,7 +131,8 @@ std::string detection_disagreement(const Node& node, const Meetings& met, const 
   }
   for (const TokenTree& tree : lexed.tokens.trees) {
     if (tree.kind != TokenKind::Ident) continue;
-    const bool found = detected(node, ParamNameSet({Ident{tree.text, tree.span}})).parameter;
+    const Ident name{tree.text, tree.span};
+    const bool found = detected(node, ParamNameSet(&name, 1)).parameter;
     if (found != met.plain_type_paths.contains(tree.text)) {
       return "`" + std::string(tree.text) + "` as a parameter: detection " + (found ? "finds" : "misses") +
              " it, Visit " + (found ? "does not meet it" : "meets it") + " as a type path";

@@ -110,7 +110,7 @@ TEST(VariantsShapes, WrittenTokensAreCallSiteAndNamesKeepInputSpans) {
   TokenStream out;
   variant_pattern(list.entries()[0], out);
   // E :: A { x : ref __binding_0 , }
-  const std::vector<TokenTree>& t = out.trees;
+  const auto& t = out.trees;
   ASSERT_EQ(t.size(), 10u);
   EXPECT_EQ(source.column_of(t[0].span), 5);  // E
   EXPECT_EQ(source.column_of(t[3].span), 9);  // A

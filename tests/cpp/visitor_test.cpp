@@ -68,7 +68,8 @@ const DetectCase kDetectCases[] = {
 
 TEST(VisitorDetect, ParameterAndLifetimeMentions) {
   Source item("struct S<'x, T, V, const N: usize>;");
-  const ParamNameSet set(testing::type_param_names(*item.item()));
+  const std::vector<Ident> params = testing::type_param_names(*item.item());
+  const ParamNameSet set(params.data(), params.size());
   for (const DetectCase& c : kDetectCases) {
     SCOPED_TRACE(c.type);
     Source source(c.type);
