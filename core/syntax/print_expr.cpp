@@ -2,7 +2,6 @@
 // has its `print_node`; `print` dispatches over the kind tables of ast.h.
 // A chain link's `print_node` prints what the link adds after its left
 // operand, which the chain loop in `print(const Expr&)` has printed.
-#include <vector>
 
 #include "syntax/expr_chain.h"
 #include "syntax/print_internal.h"
@@ -395,7 +394,7 @@ static void print(const Arm& node, TokenStream& out) {
 // A chain prints each link's attributes from the outermost in, then the
 // innermost operand, then what each link adds, from the innermost out.
 void print(const Expr& node, TokenStream& out) {
-  std::vector<const Expr*> links;
+  Scratch<const Expr*> links;
   const Expr* operand = &node;
   for (; operand != nullptr && is_chain_link(*operand); operand = chain_left(*operand)) {
     print_all(operand->attrs, out);
@@ -405,7 +404,7 @@ void print(const Expr& node, TokenStream& out) {
     print_all(operand->attrs, out);
     print_kind(*operand, out);
   }
-  for (auto link = links.rbegin(); link != links.rend(); ++link) print_kind(**link, out);
+  for (size_t i = links.size(); i > 0; --i) print_kind(*links[i - 1], out);
 }
 
 void print(const Pat& node, TokenStream& out) {
