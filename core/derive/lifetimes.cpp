@@ -106,9 +106,58 @@ Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bound
   return out;
 }
 
+FreeLifetimes::Scope::~Scope() {
+  while (owner_.bound_.size() > bound_count_) owner_.bound_.pop_back();
+  owner_.expression_depth_ = expression_depth_;
+}
+
+FreeLifetimes::Scope::Scope(FreeLifetimes& owner, const BoundLifetimes* binder, bool expression)
+    : owner_(owner), bound_count_(owner.bound_.size()), expression_depth_(owner.expression_depth_) {
+  if (expression) ++owner.expression_depth_;
+  if (!binder) return;
+  for (uint32_t i = 0; i < binder->params.size(); ++i) {
+    if (const auto* param = node_as<LifetimeParam>(binder->params[i])) owner.bound_.push_back(param->lifetime.ident.text);
+  }
+}
+
+FreeLifetimes::Scope FreeLifetimes::binder_of(const Type& node) {
+  const auto* bare_fn = node_as<TypeBareFn>(&node);
+  return Scope(*this, bare_fn ? bare_fn->binder : nullptr, false);
+}
+
+FreeLifetimes::Scope FreeLifetimes::binder_of(const TypeParamBound& node) {
+  const auto* trait = node_as<TraitBound>(&node);
+  return Scope(*this, trait ? trait->binder : nullptr, false);
+}
+
+FreeLifetimes::Scope FreeLifetimes::expression() { return Scope(*this, nullptr, true); }
+
+bool FreeLifetimes::is_free(const Lifetime& lifetime) const {
+  if (!lifetime.present() || expression_depth_ > 0 || lifetime.ident.text == "_") return false;
+  for (std::string_view name : bound_) {
+    if (name == lifetime.ident.text) return false;
+  }
+  return true;
+}
+
+Type* ReplaceLifetime::fold_type(const Type& node) {
+  const auto scope = free_.binder_of(node);
+  return OutputCopy::fold_type(node);
+}
+
+TypeParamBound* ReplaceLifetime::fold_bound(const TypeParamBound& node) {
+  const auto scope = free_.binder_of(node);
+  return OutputCopy::fold_bound(node);
+}
+
+Expr* ReplaceLifetime::fold_expr(const Expr& node) {
+  const auto scope = free_.expression();
+  return OutputCopy::fold_expr(node);
+}
+
 // An absent lifetime (a reference written without one) stays absent.
 Lifetime ReplaceLifetime::fold_lifetime(Lifetime node) {
-  return node.present() ? replacement_ : node;
+  return free_.is_free(node) ? replacement_ : node;
 }
 
 Type* replace_lifetime(const Type& type, Lifetime lifetime, Arena& arena) {

@@ -256,7 +256,7 @@ TEST(MacroInput, PrintedAndReplacedGroups) {
   struct Row {
     const char* type;
     const char* printed;
-    const char* replaced;  // every lifetime made `'a`
+    const char* replaced;  // every free lifetime made `'a`
   };
   const Row rows[] = {
       {"&$('x) $(u8)", "& 'x <none> u8 </none>", "& 'a <none> u8 </none>"},
@@ -274,7 +274,8 @@ TEST(MacroInput, PrintedAndReplacedGroups) {
        "Foo < <none> - 1 </none> , <none> N </none> , { <none> 1 + 1 </none> } , <none> T </none> >",
        "Foo < <none> - 1 </none> , <none> N </none> , { ( 1 + 1 ) } , <none> T </none> >"},
       {"dyn $(Tr) + $('x) + $(a::B<u8>)", "dyn Tr + 'x + a :: B < u8 >", "dyn Tr + 'a + a :: B < u8 >"},
-      {"for<$('b)> fn(&$('b) u8)", "for < 'b > fn ( & 'b u8 )", "for < 'a > fn ( & 'a u8 )"},
+      {"for<$('b)> fn(&$('b) u8, &$('x) u8)", "for < 'b > fn ( & 'b u8 , & 'x u8 )",
+       "for < 'b > fn ( & 'b u8 , & 'a u8 )"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);

@@ -1,0 +1,69 @@
+//! Items that real crates write and that once got impls which could not
+//! compile: each table of items derives, and its impls run.
+
+#![allow(dead_code)]
+// The items compare callbacks only to check that they came through unchanged.
+#![allow(unpredictable_function_pointer_comparisons)]
+
+use tether::Tetherable;
+use tether_e2e::check;
+
+/// Manual form: only free lifetimes are re-typed. A `for<..>` binder keeps
+/// its own lifetimes, `'_` stays elided, and nothing inside an expression
+/// that a type holds is touched.
+mod bound_lifetimes {
+    use tether::Tetherable;
+
+    pub fn first(bytes: &[u8]) -> &u8 {
+        &bytes[0]
+    }
+    pub fn same(byte: &u8) -> &u8 {
+        byte
+    }
+
+    #[derive(Tetherable, Clone, Debug, PartialEq)]
+    #[tether(prove_covariance_manually)]
+    pub struct Handlers<'x> {
+        pub callback: for<'b> fn(&'b [u8]) -> &'b u8,
+        pub elided: fn(&u8) -> &'_ u8,
+        pub labelled: [&'x u8; 'l: { break 'l 2 }],
+        pub sized: [&'x str; core::mem::size_of::<&'static str>() / 8],
+    }
+
+    #[derive(Tetherable, Clone, Debug, PartialEq)]
+    #[tether(prove_covariance_manually)]
+    pub enum Event<'x, T> {
+        Hook(for<'b> fn(&'b str) -> &'b str, &'x T),
+        Bytes([T; 'outer: loop { break 'outer 1 }]),
+    }
+}
+
+#[test]
+fn bound_and_elided_lifetimes_and_expressions_are_left_alone() {
+    use bound_lifetimes::*;
+    let handlers = Handlers {
+        callback: first,
+        elided: same,
+        labelled: [&1, &2],
+        sized: ["a"; core::mem::size_of::<&'static str>() / 8],
+    };
+    check!(
+        handlers.clone(),
+        |out| out.labelled = [&3, &4],
+        Handlers {
+            labelled: [&3, &4],
+            ..handlers
+        }
+    );
+    let owned = handlers.transform_owned();
+    assert_eq!(*(owned.callback)(&[9]), 9);
+    assert_eq!(*(owned.elided)(&8), 8);
+    fn id(text: &str) -> &str {
+        text
+    }
+    check!(
+        Event::Hook(id, &1u16),
+        |out| *out = Event::Bytes([5]),
+        Event::Bytes([5u16])
+    );
+}
