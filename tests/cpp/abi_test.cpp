@@ -215,7 +215,7 @@ TEST(Abi, RefusedItemsComeBackAsCompileErrorTokens) {
   struct Case {
     const char* item;
     const char* message;
-    int span;  // handle of the token the error is reported at; 0: the call site
+    uint32_t span;  // handle of the token the error is reported at; 0: the call site
   };
   const Case cases[] = {
       {"pub fn f() {}", "expected one of: `struct`, `enum`, `union`", 2},
@@ -229,7 +229,8 @@ TEST(Abi, RefusedItemsComeBackAsCompileErrorTokens) {
     Buffer buffer(c.item);
     Expansion expansion(buffer.input());
     ASSERT_EQ(expansion.output.status, TETHER_OK) << expansion.message();
-    const std::string at = "@" + std::to_string(c.span);
+    // Located there, resolved at the call site.
+    const std::string at = "@" + std::to_string(c.span == 0 ? 0 : c.span | TETHER_SPAN_LOCATED_AT);
     EXPECT_EQ(describe(expansion.output), ":" + at + ":" + at + " core" + at + " :" + at + ":" + at + " compile_error" +
                                               at + " !" + at + " {" + at + " \"" + c.message + "\"" + at + " ");
   }
