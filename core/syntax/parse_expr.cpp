@@ -399,7 +399,7 @@ class Grammar {
       return closure(allow_struct);
     }
     if (w == "move" || w == "static") return closure(allow_struct);
-    if (p_.peek_plain_ident() || w == "self" || w == "Self" || w == "super" || w == "crate") {
+    if (p_.peek_plain_ident() || w == "self" || w == "Self" || w == "super" || w == "crate" || w == "$crate") {
       return path_expr(allow_struct);
     }
     return fail_expr();
@@ -915,7 +915,7 @@ class Grammar {
       p->const_kw = p_.take_ident();
       return (p->block = p_.block()) ? p : nullptr;
     }
-    const bool path_word = w == "self" || w == "Self" || w == "super" || w == "crate";
+    const bool path_word = w == "self" || w == "Self" || w == "super" || w == "crate" || w == "$crate";
     if (!path_word && !p_.peek_plain_ident()) return fail_pat();
     const bool binding = !path_word && !p_.peek_punct("::", 1) && !p_.peek_punct("!", 1) &&
                          !p_.peek_group(Delimiter::Parenthesis, 1) && !p_.peek_group(Delimiter::Brace, 1) &&
@@ -1091,7 +1091,8 @@ class Grammar {
         (p_.peek_punct("-") && p_.peek_literal(1)))
       return range_end();
     if (p_.peek_plain_ident() || p_.peek_punct("::") || p_.peek_punct("<") || p_.peek_keyword("self") ||
-        p_.peek_keyword("Self") || p_.peek_keyword("super") || p_.peek_keyword("crate")) {
+        p_.peek_keyword("Self") || p_.peek_keyword("super") || p_.peek_keyword("crate") ||
+        p_.peek_keyword("$crate")) {
       auto* e = make<ExprPath>();
       return qualified_path(e->qself, e->path) ? e : nullptr;
     }
@@ -1200,7 +1201,7 @@ class Grammar {
     if (t->kind == TokenKind::Literal) return true;
     if (t->kind == TokenKind::Ident) return p_.peek_plain_ident(at) || t->is_ident("true") || t->is_ident("false") ||
                                             t->is_ident("self") || t->is_ident("Self") || t->is_ident("super") ||
-                                            t->is_ident("crate");
+                                            t->is_ident("crate") || t->is_ident("$crate");
     return p_.peek_punct("-", at) || p_.peek_punct("::", at) || p_.peek_punct("<", at);
   }
 

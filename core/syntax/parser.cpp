@@ -8,8 +8,9 @@ namespace tether {
 
 namespace {
 
-// Reserved words of the 2021 edition, grouped by length so a lookup compares
-// against a handful of words at most.
+// Reserved words of the 2021 edition, and `$crate` (a macro's own crate,
+// one identifier as rustc hands it over), grouped by length so a lookup
+// compares against a handful of words at most.
 constexpr std::string_view kReservedByLength[][14] = {
     {},
     {},
@@ -17,7 +18,7 @@ constexpr std::string_view kReservedByLength[][14] = {
     {"box", "dyn", "for", "let", "mod", "mut", "pub", "ref", "try", "use"},
     {"Self", "else", "enum", "impl", "loop", "move", "priv", "self", "true", "type"},
     {"async", "await", "break", "const", "crate", "false", "final", "macro", "match", "super", "trait", "where", "while", "yield"},
-    {"become", "extern", "return", "static", "struct", "typeof", "unsafe"},
+    {"$crate", "become", "extern", "return", "static", "struct", "typeof", "unsafe"},
     {"unsized", "virtual"},
     {"abstract", "continue", "override"},
 };

@@ -141,6 +141,11 @@ TEST(Abi, RejectsMalformedBuffersWithAMessage) {
        TETHER_INTERNAL_ERROR, "malformed input token 0: text is no identifier"},
       {"raw self", "struct self;", [](Buffer& b, tether_input&) { b.tokens[1].flags = TETHER_FLAG_RAW; },
        TETHER_INTERNAL_ERROR, "malformed input token 1: text is no raw identifier"},
+      {"raw $crate", "struct xcrate;",
+       [](Buffer& b, tether_input&) { b.text[6] = '$', b.tokens[1].flags = TETHER_FLAG_RAW; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 1: text is no raw identifier"},
+      {"$ inside an identifier", "struct xcrate;", [](Buffer& b, tether_input&) { b.text[7] = '$'; },
+       TETHER_INTERNAL_ERROR, "malformed input token 1: text is no identifier"},
       {"call-site span", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].span = 0; }, TETHER_INTERNAL_ERROR,
        "malformed input token 1: span handle 0, which stands for the call site"},
       {"call-site delimiter span", "struct S();", [](Buffer& b, tether_input&) { b.tokens[2].close_span = 0; },
@@ -178,6 +183,14 @@ TEST(Abi, AcceptsRawAndNonAsciiIdentifiers) {
     if (text == "é" || (text == "T" && token.flags == TETHER_FLAG_RAW)) names += text + " ";
   }
   EXPECT_EQ(names, "T é T T ");  // `impl<.., r#T> .. for é<r#T> where r#T: 'static`
+}
+
+// rustc hands `$crate` over as one identifier.
+TEST(Abi, AcceptsDollarCrateAsOneIdentifier) {
+  Buffer buffer("struct S(xcrate::A);");
+  buffer.text[7] = '$';  // the text is `structSxcrateA`
+  Expansion expansion(buffer.input());
+  EXPECT_EQ(expansion.output.status, TETHER_OK) << expansion.message();
 }
 
 // The output as text: tokens separated by spaces, a joint punctuation

@@ -221,6 +221,40 @@ TEST(MacroInput, ExpressionsAndLiterals) {
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
 }
 
+// `$crate` as the first segment of a path, wherever a path can stand, comes
+// through in every form of impl; it names no field, item or parameter.
+TEST(MacroInput, DollarCratePaths) {
+  struct Row {
+    const char* item;
+    int paths;  // the `$crate` paths of the output: each field type is written up to 5 times
+  };
+  const Row rows[] = {
+      {"struct S<T: $crate::Tr = $crate::D>($crate::A, Vec<$crate::m::B<T>>);", 1},
+      {"struct S<'x>(&'x $crate::A, <$crate::A as $crate::Tr>::Out, [u8; $crate::N], Foo<{ $crate::f() }>);", 0},
+      {"#[tether(prove_covariance_manually)] struct S<'x, T: $crate::Tr>(&'x $crate::A<T>, $(pub(in $crate::m)) u8);",
+       6},
+      {"#[tether(prove_covariance_manually)] enum E<'x> { A($crate::W<'x>), B { b: [&'x u8; $crate::N] } }", 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    Source source(row.item);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    const testing::Derived derived = testing::derive(input.slice(), source.arena);
+    ASSERT_TRUE(derived.error.empty()) << testing::first_message(derived.error);
+    const std::string text = rust_text(derived.tokens.slice());
+    int paths = 0;
+    for (size_t at = text.find("$crate ::"); at != std::string::npos; at = text.find("$crate ::", at + 1)) ++paths;
+    EXPECT_EQ(paths, row.paths) << text;
+  }
+  for (const char* item : {"struct $crate;", "struct S { $crate: u8 }", "struct S<$crate>(u8);", "enum E { $crate }"}) {
+    SCOPED_TRACE(item);
+    Source source(item);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    Error error;
+    EXPECT_EQ(parse_derive_input(input.slice(), source.arena, error), nullptr);
+  }
+}
+
 // A fragment that does not fit where it stands is an error at its tokens.
 TEST(MacroInput, Errors) {
   struct Row {

@@ -34,7 +34,11 @@ mod bound_lifetimes {
     #[tether(prove_covariance_manually)]
     pub enum Event<'x, T> {
         Hook(for<'b> fn(&'b str) -> &'b str, &'x T),
-        Bytes([T; 'outer: loop { break 'outer 1 }]),
+        Bytes(
+            [T; 'outer: loop {
+                break 'outer 1;
+            }],
+        ),
     }
 }
 
@@ -66,4 +70,64 @@ fn bound_and_elided_lifetimes_and_expressions_are_left_alone() {
         |out| *out = Event::Bytes([5]),
         Event::Bytes([5u16])
     );
+}
+
+/// What a macro of this crate names through `$crate`.
+pub struct Local(pub u8);
+
+/// The same items as a macro of this crate writes them.
+macro_rules! local_dollar_crate_items {
+    () => {
+        #[derive(tether::Tetherable, Clone, Debug, PartialEq)]
+        pub struct LocalFree(pub [u8; $crate::LOCAL_LEN]);
+
+        #[derive(tether::Tetherable)]
+        pub struct LocalCovariant<'x>(pub &'x $crate::Local);
+
+        #[derive(tether::Tetherable)]
+        #[tether(prove_covariance_manually)]
+        pub enum LocalManual<'x> {
+            Borrowed(&'x $crate::Local),
+            Sized([&'x u8; $crate::LOCAL_LEN]),
+        }
+    };
+}
+
+const LOCAL_LEN: usize = 1;
+
+mod dollar_crate {
+    tether_e2e::dollar_crate_items!(Free, Covariant, Manual);
+    local_dollar_crate_items!();
+}
+
+#[test]
+fn dollar_crate_paths_of_either_crate_derive_in_every_form() {
+    use dollar_crate::*;
+    use tether_e2e::named::{Id, Wrap};
+    check!(Free(Id(1), 2u8), |out| out.0 = Id(3), Free(Id(3), 2));
+    check!(
+        Covariant(&Id(1), [1, 2], 3),
+        |out| out.2 = 4,
+        Covariant(&Id(1), [1, 2], 4)
+    );
+    let manual = Manual {
+        wrapped: Some(Wrap('w')),
+        id: &Id(5),
+        lengths: [&1, &2],
+    };
+    check!(
+        manual.clone(),
+        |out| out.wrapped = None,
+        Manual {
+            wrapped: None,
+            ..manual
+        }
+    );
+    check!(LocalFree([1]), |out| out.0 = [2], LocalFree([2]));
+    static LOCAL: Local = Local(7);
+    assert_eq!(LocalCovariant(&LOCAL).transform_owned().0 .0, 7);
+    match LocalManual::Borrowed(&LOCAL).transform_owned() {
+        LocalManual::Borrowed(local) => assert_eq!(local.0, 7),
+        LocalManual::Sized(_) => unreachable!(),
+    }
 }
