@@ -391,6 +391,7 @@ class Grammar {
     if (w == "unsafe" || w == "try" || w == "const" || w == "async") {
       if (Expr* e = keyword_block()) return e;
       if (p_.failed()) return nullptr;
+      if (names_2015_path(w)) return path_expr(allow_struct);
       if (w == "unsafe" || w == "try") {
         p_.take_ident();
         p_.fail_expected("`{`");
@@ -403,6 +404,14 @@ class Grammar {
       return path_expr(allow_struct);
     }
     return fail_expr();
+  }
+
+  // `try` before no block, and `async` before neither a block nor a
+  // closure, are edition-2015 names.
+  bool names_2015_path(std::string_view w) const {
+    if (w == "try") return true;
+    if (w != "async") return false;
+    return !p_.peek_keyword("move", 1) && !p_.peek_punct("|", 1);
   }
 
   // `try!(..)`, the 2015-edition macro, where `try` is not yet a keyword.

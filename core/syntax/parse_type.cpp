@@ -220,6 +220,20 @@ bool path_has_args(const Path& path) {
   return false;
 }
 
+// `dyn` begins a trait object unless what follows continues a path
+// (`dyn::T`, `dyn<T>`, `dyn!()`) or ends the type (`(dyn, u8)`, `<dyn as
+// Tr>`, `S<T = dyn>`): there it is an edition-2015 name.
+bool peek_dyn(const Parser& p) {
+  if (!p.peek_keyword("dyn")) return false;
+  const TokenTree* next = p.peek(1);
+  if (!next || next->is_ident("as")) return false;
+  if (next->kind != TokenKind::Punct) return true;
+  for (char c : std::string_view(",>=;+|!:<")) {
+    if (next->is_punct(c)) return false;
+  }
+  return true;
+}
+
 Type* word_type(Parser& p, bool allow_plus) {
   if (p.peek_keyword("_")) {
     auto* t = make_node<TypeInfer>(p.arena());
@@ -229,7 +243,7 @@ Type* word_type(Parser& p, bool allow_plus) {
   if (peek_bare_fn(p)) return bare_fn(p, nullptr);
   if (p.peek_keyword("for")) return after_binder(p, allow_plus);
   if (p.peek_keyword("impl")) return impl_trait(p, allow_plus);
-  if (p.peek_keyword("dyn")) return trait_object(p, allow_plus);
+  if (peek_dyn(p)) return trait_object(p, allow_plus);
   if (peek_path_start(p)) return path_type(p, allow_plus);
   p.fail_expected("type");
   return nullptr;

@@ -10,14 +10,17 @@ namespace {
 
 // Reserved words of the 2021 edition, and `$crate` (a macro's own crate,
 // one identifier as rustc hands it over), grouped by length so a lookup
-// compares against a handful of words at most.
+// compares against a handful of words at most. `async`, `await`, `dyn` and
+// `try` are names in edition 2015: rustc hands them over only where that
+// edition allows them, so the grammar reads them as keywords only where a
+// keyword can stand.
 constexpr std::string_view kReservedByLength[][14] = {
     {},
     {},
     {"as", "do", "fn", "if", "in"},
-    {"box", "dyn", "for", "let", "mod", "mut", "pub", "ref", "try", "use"},
+    {"box", "for", "let", "mod", "mut", "pub", "ref", "use"},
     {"Self", "else", "enum", "impl", "loop", "move", "priv", "self", "true", "type"},
-    {"async", "await", "break", "const", "crate", "false", "final", "macro", "match", "super", "trait", "where", "while", "yield"},
+    {"break", "const", "crate", "false", "final", "macro", "match", "super", "trait", "where", "while", "yield"},
     {"$crate", "become", "extern", "return", "static", "struct", "typeof", "unsafe"},
     {"unsized", "virtual"},
     {"abstract", "continue", "override"},
