@@ -131,3 +131,42 @@ fn dollar_crate_paths_of_either_crate_derive_in_every_form() {
         LocalManual::Sized(_) => unreachable!(),
     }
 }
+
+/// Helper attributes on type parameters, of another derive and of this one,
+/// are for the derives that read the item, not for the impl.
+mod param_attributes {
+    use other_derive::Other;
+    use tether::Tetherable;
+
+    #[derive(Other, Tetherable, Clone, Debug, PartialEq)]
+    pub struct Free<#[other] T, #[tether(note)] U = u8>(pub T, pub U);
+
+    #[derive(Tetherable, Other, Clone, Debug, PartialEq)]
+    pub struct Covariant<
+        'x,
+        #[other]
+        #[other(more)] T,
+    >(pub &'x str, pub T);
+
+    #[derive(Other, Tetherable, Clone, Debug, PartialEq)]
+    #[tether(prove_covariance_manually)]
+    pub enum Manual<
+        'x,
+        #[tether(note)]
+        #[other] T: Clone,
+    > {
+        Both(&'x T, Vec<T>),
+    }
+}
+
+#[test]
+fn helper_attributes_on_type_parameters_stay_out_of_the_impl() {
+    use param_attributes::*;
+    check!(Free(1u8, 2u8), |out| out.1 = 3, Free(1, 3));
+    check!(Covariant("c", 1u8), |out| out.1 = 2, Covariant("c", 2));
+    check!(
+        Manual::Both(&1u8, vec![2]),
+        |out| *out = Manual::Both(&3, vec![]),
+        Manual::Both(&3, vec![])
+    );
+}
