@@ -170,3 +170,39 @@ fn helper_attributes_on_type_parameters_stay_out_of_the_impl() {
         Manual::Both(&3, vec![])
     );
 }
+
+/// Manual form on packed structs, whose fields no reference may point at.
+mod packed {
+    use tether::Tetherable;
+
+    #[derive(Tetherable)]
+    #[repr(C, packed(2))]
+    #[tether(prove_covariance_manually)]
+    pub struct Header<'x, T> {
+        pub tag: u8,
+        pub name: &'x str,
+        pub values: Vec<T>,
+    }
+
+    #[derive(Tetherable)]
+    #[tether(prove_covariance_manually)]
+    #[repr(packed)]
+    pub struct Pair<'x>(pub u8, pub &'x u64);
+}
+
+#[test]
+fn packed_items_convert_field_by_field() {
+    use packed::*;
+    let header = Header {
+        tag: 1,
+        name: "h",
+        values: vec![2u16, 3],
+    };
+    let viewed: &Header<'_, u16> = header.transform();
+    assert_eq!({ viewed.tag }, 1);
+    let Header { tag, name, values } = header.transform_owned();
+    assert_eq!((tag, name, values), (1, "h", vec![2, 3]));
+    // SAFETY: the value borrows only 'static data.
+    let Pair(first, second) = unsafe { Pair::make(Pair(4, &5).transform_owned()) };
+    assert_eq!((first, *second), (4, 5));
+}
