@@ -2,7 +2,7 @@
 //! names there, in every position a name can take, in the three forms of
 //! impl; the impls run in the tests below.
 
-#![allow(dead_code, non_camel_case_types)]
+#![allow(bare_trait_objects, dead_code, non_camel_case_types)]
 
 extern crate tether;
 
@@ -28,6 +28,24 @@ pub enum dyn<'x, try> {
 pub enum manual<'x, dyn> {
     await(&'x dyn, Vec<dyn>),
     try { async: Option<dyn>, try: &'x async },
+}
+
+pub trait Shape {
+    fn sides(&self) -> u8;
+}
+impl Shape for u8 {
+    fn sides(&self) -> u8 {
+        *self
+    }
+}
+
+/// Bare trait objects, as edition 2015 writes them, in field types whose
+/// lifetimes the manual form re-types.
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub struct Drawing<'x> {
+    pub shape: &'x (Shape + Sync + 'static),
+    pub sides: Option<&'x (Shape + 'x)>,
 }
 
 #[cfg(test)]
@@ -57,6 +75,16 @@ mod tests {
         round_trip(dyn::await::<u8>("a"));
         round_trip(dyn::async { dyn: 'd' });
         round_trip(manual::await(&7u16, vec![8]));
+        static SQUARE: u8 = 4;
+        let drawing = Drawing {
+            shape: &SQUARE,
+            sides: Some(&SQUARE),
+        };
+        assert_eq!(drawing.transform().shape.sides(), 4);
+        let owned = drawing.transform_owned();
+        // SAFETY: the value borrows only 'static data.
+        let back = unsafe { Drawing::make(owned) };
+        assert_eq!(back.sides.map(|shape| shape.sides()), Some(4));
         round_trip(manual::try::<u16> {
             async: Some(9),
             try: &ASYNC,
