@@ -80,12 +80,17 @@ Type* slice_or_array(Parser& p) {
   return t;
 }
 
-Type* invisible_group(Parser& p) {
+// `counts_level` is false for a generic argument's fragment (`Vec<$t>`),
+// whose `<..>` has counted the level: it nests as deep as written out.
+Type* invisible_group(Parser& p, bool counts_level = true) {
   auto* t = make_node<TypeGroup>(p.arena());
-  const bool ok = p.in_group(Delimiter::None, t->group, [&] {
-    t->elem = type_inner(p, true);
-    return t->elem != nullptr;
-  });
+  const bool ok = p.in_group(
+      Delimiter::None, t->group,
+      [&] {
+        t->elem = type_inner(p, true);
+        return t->elem != nullptr;
+      },
+      {}, counts_level);
   return ok ? t : nullptr;
 }
 
@@ -271,8 +276,8 @@ Type* punct_type(Parser& p, bool allow_plus) {
 // `$e:expr` or `$l:literal` when its contents do not read as a type. Sets
 // `type` or `expr` (neither on failure); true for a type.
 bool fragment_value(Parser& p, Type*& type, Expr*& expr) {
-  type = p.attempt([&] { return type_inner(p, true); });
-  if (type) return true;
+  type = p.attempt([&] { return invisible_group(p, false); });
+  if (type || p.failed()) return type != nullptr;
   expr = p.const_arg();
   return false;
 }

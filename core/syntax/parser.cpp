@@ -202,11 +202,16 @@ bool Parser::fail_expected(std::string_view what) {
   return fail_at(peek(), std::move(text));
 }
 
-Parser::Nest::Nest(Parser& parser) : parser_(parser), ok_(++parser.depth_ <= kMaxNesting) {
-  if (!ok_) parser.fail(parser.next_span(), "nesting too deep: the item nests more than 256 levels");
+Parser::Nest::Nest(Parser& parser, bool counts_level)
+    : parser_(parser), counts_level_(counts_level), ok_(!counts_level || ++parser.depth_ <= kMaxNesting) {
+  if (ok_) return;
+  parser.fail(parser.next_span(), "nesting too deep: the item nests more than 256 levels");
+  parser.too_deep_ = true;
 }
 
-Parser::Nest::~Nest() { --parser_.depth_; }
+Parser::Nest::~Nest() {
+  if (counts_level_) --parser_.depth_;
+}
 
 bool parse_single_ident(TokenSlice tokens, Ident& out) {
   // A fragment (`$p:path`, `$m:meta`) that is one identifier arrives in an

@@ -255,6 +255,34 @@ TEST(MacroInput, DollarCratePaths) {
   }
 }
 
+// A `$t:ty` that a recursive macro wraps again at each level (`Vec<$t>`)
+// nests as deep as the type written out, and past the limit the refusal is
+// the nesting guard's own, however the fragment could otherwise be read.
+TEST(MacroInput, NestedTypeFragments) {
+  auto nested = [](size_t depth, const char* open, const char* close) {
+    std::string type = "u8";
+    for (size_t i = 0; i < depth; ++i) type = open + type + close;
+    return type;
+  };
+  const std::string too_deep =
+      "nesting too deep: the item nests more than " + std::to_string(kMaxNesting) + " levels";
+  struct Row {
+    size_t depth;
+    bool derives;
+  };
+  for (const Row row : {Row{kMaxNesting - 8, true}, Row{kMaxNesting + 1, false}}) {
+    for (const char* manual : {"", "#[tether(prove_covariance_manually)] "}) {
+      SCOPED_TRACE(std::to_string(row.depth) + " " + manual);
+      for (const std::string& type : {nested(row.depth, "Vec<$(", ")>"), nested(row.depth, "Vec<", ">")}) {
+        Source source(std::string(manual) + "struct S<'x>(&'x " + type + ");");
+        const TokenStream input = with_invisible_groups(source.tokens.slice());
+        const testing::Derived derived = testing::derive(input.slice(), source.arena);
+        EXPECT_EQ(testing::first_message(derived.error), row.derives ? "" : too_deep);
+      }
+    }
+  }
+}
+
 // A fragment that does not fit where it stands is an error at its tokens.
 TEST(MacroInput, Errors) {
   struct Row {

@@ -1,6 +1,8 @@
 //! Items that real crates write and that once got impls which could not
 //! compile: each table of items derives, and its impls run.
 
+// `nested!` below recurses once per level of its type.
+#![recursion_limit = "512"]
 #![allow(dead_code)]
 // The items compare callbacks only to check that they came through unchanged.
 #![allow(unpredictable_function_pointer_comparisons)]
@@ -205,4 +207,52 @@ fn packed_items_convert_field_by_field() {
     // SAFETY: the value borrows only 'static data.
     let Pair(first, second) = unsafe { Pair::make(Pair(4, &5).transform_owned()) };
     assert_eq!((first, *second), (4, 5));
+}
+
+/// Wraps its type in one more `Option` per `x`, each time through a `$t:ty`
+/// fragment, then derives the three forms for the type 200 levels deep.
+macro_rules! nested {
+    ([$x:tt $($rest:tt)*] $t:ty) => {
+        nested!([$($rest)*] Option<$t>);
+    };
+    ([] $t:ty) => {
+        #[derive(Tetherable, Debug, PartialEq)]
+        pub struct DeepFree(pub $t);
+
+        #[derive(Tetherable, Debug, PartialEq)]
+        pub struct DeepCovariant<'x>(pub &'x $t);
+
+        #[derive(Tetherable, Debug, PartialEq)]
+        #[tether(prove_covariance_manually)]
+        pub struct DeepManual<'x>(pub &'x $t, pub &'x str);
+    };
+}
+
+mod deep {
+    use tether::Tetherable;
+
+    nested!(
+        [
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        x x x x x x x x x x x x x x x x x x x x
+        ]
+        u8
+    );
+}
+
+#[test]
+fn types_nested_through_200_fragments_derive() {
+    use deep::*;
+    assert_eq!(DeepFree(None).transform_owned(), DeepFree(None));
+    assert_eq!(DeepCovariant(&None).transform().0, &None);
+    let manual = DeepManual(&Some(None), "m").transform_owned();
+    assert_eq!((manual.0, manual.1), (&Some(None), "m"));
 }
