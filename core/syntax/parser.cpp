@@ -205,7 +205,8 @@ bool Parser::fail_expected(std::string_view what) {
 Parser::Nest::Nest(Parser& parser, bool counts_level)
     : parser_(parser), counts_level_(counts_level), ok_(!counts_level || ++parser.depth_ <= kMaxNesting) {
   if (ok_) return;
-  parser.fail(parser.next_span(), "nesting too deep: the item nests more than 256 levels");
+  parser.fail(parser.next_span(),
+              "nesting too deep: the item nests more than " + std::to_string(kMaxNesting) + " levels");
   parser.too_deep_ = true;
 }
 
