@@ -226,13 +226,14 @@ bool path_has_args(const Path& path) {
 }
 
 // `dyn` begins a trait object unless what follows continues a path
-// (`dyn::T`, `dyn<T>`, `dyn!()`) or ends the type (`(dyn, u8)`, `<dyn as
-// Tr>`, `S<T = dyn>`): there it is an edition-2015 name.
+// (`dyn<T>`, `dyn!()`) or ends the type (`(dyn, u8)`, `<dyn as Tr>`,
+// `S<T = dyn>`, `where dyn: Tr`): there it is an edition-2015 name. Before
+// `::` it is read as the keyword, as macros write `dyn ::core::any::Any`.
 bool peek_dyn(const Parser& p) {
   if (!p.peek_keyword("dyn")) return false;
   const TokenTree* next = p.peek(1);
   if (!next || next->is_ident("as")) return false;
-  if (next->kind != TokenKind::Punct) return true;
+  if (next->kind != TokenKind::Punct || p.peek_punct("::", 1)) return true;
   for (char c : std::string_view(",>=;+|!:<")) {
     if (next->is_punct(c)) return false;
   }
