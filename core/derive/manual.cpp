@@ -29,16 +29,24 @@ struct Walks {
   Scratch<WherePredicate*> field_bounds;
 };
 
+// `packed` among a `repr`'s arguments, also as a macro's fragment.
+bool names_packed(TokenSlice args) {
+  for (uint32_t i = 0; i < args.size; i = args[i].next(i)) {
+    if (args[i].is_ident("packed")) return true;
+    if (args[i].kind == TokenKind::Group && args[i].delimiter == Delimiter::None &&
+        names_packed(args.group_contents(i)))
+      return true;
+  }
+  return false;
+}
+
 // `#[repr(packed)]`, `#[repr(C, packed(2))]`.
 bool is_packed(const List<Attribute>& attrs) {
   for (const Attribute& attr : attrs) {
     const Path* path = attr.path;
-    if (attr.args_kind != AttrArgsKind::Delimited || !path || path->segments.size() != 1 ||
-        !path->segments[0].ident.is("repr"))
-      continue;
-    for (uint32_t i = 0; i < attr.args.size; i = attr.args[i].next(i)) {
-      if (attr.args[i].is_ident("packed")) return true;
-    }
+    if (attr.args_kind == AttrArgsKind::Delimited && path && path->segments.size() == 1 &&
+        path->segments[0].ident.is("repr") && names_packed(attr.args))
+      return true;
   }
   return false;
 }

@@ -162,6 +162,8 @@ TEST(MacroInput, AttributesAndVisibility) {
       {"#[$(tether(prove_covariance_manually))] struct S<'x, T>(&'x T);", ""},
       {"#[$(other[prove_covariance_manually])] struct S<'x>(&'x u8);", ""},
       {"#[tether($(prove_covariance_manually))] struct S<'x>(&'x u8);", ""},
+      {"#[tether(prove_covariance_manually)] #[repr(C, $(packed))] struct S<'x>(&'x u8);", ""},
+      {"#[tether(prove_covariance_manually)] #[$(repr(packed(2)))] struct S<'x>(&'x u8);", ""},
       {"#[$(doc) = $(\"x\")] #[doc = $(concat!(\"y\"))] struct S<#[$(cfg(all()))] T>(T);", ""},
   };
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
