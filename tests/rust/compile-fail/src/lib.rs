@@ -73,7 +73,7 @@ impl Expected {
         };
         text_matches
             && self.line == error.line
-            && self.column.map_or(true, |column| column == error.column)
+            && self.column.is_none_or(|column| column == error.column)
     }
 }
 
