@@ -152,6 +152,7 @@ def source_text(t):
         "// (Debian's unicode-data): identifiers, escape_debug's escaped set and NFC. Do not edit.",
         '#include "source/unicode_tables.h"',
         "",
+        "// clang-format off",
         "namespace tether::unicode {",
         "",
         table("CodeRange kXidStart", t["xid_start"], code_range),

@@ -2,6 +2,7 @@
 // (Debian's unicode-data): identifiers, escape_debug's escaped set and NFC. Do not edit.
 #include "source/unicode_tables.h"
 
+// clang-format off
 namespace tether::unicode {
 
 const CodeRange kXidStart[] = {
