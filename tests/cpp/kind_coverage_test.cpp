@@ -4,7 +4,9 @@
 // kind added without a case that parses to it fails here.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case_tables.h"
