@@ -8,8 +8,6 @@ use tether::Tetherable;
 use tether_e2e::check;
 use tether_e2e::{covariant, lifetime_free, manual};
 
-
-
 fn output_is_self<T: for<'a> Tetherable<'a, Output = T>>() {}
 
 #[test]

@@ -149,7 +149,7 @@ macro_rules! manual {
             cow: Cow<$l, str>,
             sized: Fixed<$lit>,
             pair: (Fixed<$lit>, &$l str),
-            signs: [&$l str; $neg.abs() as usize],
+            signs: [&$l str; $neg.unsigned_abs() as usize],
         }
 
         #[derive(Tetherable, Clone, Debug, PartialEq)]

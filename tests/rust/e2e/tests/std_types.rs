@@ -21,7 +21,7 @@ use std::time::Duration;
 use tether::Tetherable;
 
 thread_local! {
-    static DROPS: Cell<usize> = Cell::new(0);
+    static DROPS: Cell<usize> = const { Cell::new(0) };
 }
 
 fn drops() -> usize {
