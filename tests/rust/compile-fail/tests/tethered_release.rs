@@ -1,7 +1,8 @@
 //! A `Tethered` with a `Box` owner, passed by value, built with
 //! optimisations: the write through its value must be seen through its
 //! owner, and the optimiser must not be told that the owner is the only
-//! pointer to its target (`noalias`), as it is for a box in a plain field.
+//! pointer to its target (`noalias`), as it is for a box in a plain field,
+//! nor that the value's borrows are, as it is for a plain borrow.
 
 use std::fs;
 use std::path::Path;
@@ -34,6 +35,24 @@ pub fn plain_by_value(plain: Plain) -> u8 {
     plain.owner.get()
 }
 
+/// Plain fields of a borrow that is only read, beside its box.
+pub struct PlainBytes {
+    pub value: &'static [u8; 4],
+    pub owner: Box<[u8; 4]>,
+}
+
+#[inline(never)]
+#[no_mangle]
+pub fn tethered_bytes_by_value(tether: Tethered<&'static [u8; 4], Box<[u8; 4]>>) -> u8 {
+    tether.get()[0] + tether.owner()[1]
+}
+
+#[inline(never)]
+#[no_mangle]
+pub fn plain_bytes_by_value(plain: PlainBytes) -> u8 {
+    plain.value[0] + plain.owner[1]
+}
+
 fn main() {
     let tether = Tethered::new(Box::new(Cell::new(0)), |cell| cell);
     println!("{}", tethered_by_value(tether));
@@ -63,7 +82,7 @@ fn parameters<'i>(ir: &'i str, name: &str) -> &'i str {
 }
 
 #[test]
-fn a_box_owner_passed_by_value_is_not_noalias_in_release_mode() {
+fn a_tethered_passed_by_value_is_not_noalias_in_release_mode() {
     let root = repository_root();
     let dir = root.join("target/compile-fail/release");
     let manifest = format!(
@@ -90,12 +109,18 @@ fn a_box_owner_passed_by_value_is_not_noalias_in_release_mode() {
         .expect("the program runs");
     assert_eq!(String::from_utf8_lossy(&run.stdout).trim(), "20");
 
+    // A box or a read-only borrow as a plain field is `noalias`: the check
+    // sees the attribute where it is.
     let ir = newest_ir(&target.join("deps"));
-    let tethered = parameters(&ir, "tethered_by_value");
-    assert!(!tethered.contains("noalias"), "{tethered}");
-    // The check sees the attribute where it is.
-    let plain = parameters(&ir, "plain_by_value");
-    assert!(plain.contains("noalias"), "{plain}");
+    for (tethered, plain) in [
+        ("tethered_by_value", "plain_by_value"),
+        ("tethered_bytes_by_value", "plain_bytes_by_value"),
+    ] {
+        let tethered = parameters(&ir, tethered);
+        assert!(!tethered.contains("noalias"), "{tethered}");
+        let plain = parameters(&ir, plain);
+        assert!(plain.contains("noalias"), "{plain}");
+    }
 }
 
 fn newest_ir(deps: &Path) -> String {
