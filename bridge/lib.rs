@@ -108,7 +108,7 @@ use proc_macro::TokenStream;
 /// #[derive(Tetherable)]
 /// #[tether(prove_covariance_manually)]
 /// struct Shared<'x> {
-///     cell: Cell<&'x u8>, // the trait bound `Cell<&'static u8>: Tetherable<'a>` is not satisfied
+///     cell: Cell<&'x u8>, // `Cell<&'static u8>` does not implement `Tetherable`
 /// }
 /// ```
 ///

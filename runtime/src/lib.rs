@@ -37,6 +37,9 @@
 //!   crate is `no_std` and needs only `alloc`.
 
 #![no_std]
+#![deny(clippy::undocumented_unsafe_blocks)]
+#![cfg_attr(docsrs, feature(doc_cfg, rustdoc_internals))]
+#![cfg_attr(docsrs, allow(internal_features))]
 
 extern crate alloc;
 #[cfg(feature = "std")]
@@ -97,12 +100,18 @@ mod impls;
 /// implements::<Vec<&'static str>>();
 /// ```
 ///
-/// ```compile_fail
+/// ```compile_fail,E0277
 /// # use std::cell::Cell;
 /// # use tether::Tetherable;
 /// # fn implements<T: for<'a> Tetherable<'a>>() {}
 /// implements::<Cell<&'static str>>(); // invariant: no impl
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime",
+    label = "no `Tetherable` impl",
+    note = "types whose lifetime is not covariant (`Cell`, `RefCell`, `Mutex`, `&mut`, raw and `fn` pointers, `dyn Trait`) have none on purpose: a view at a shorter lifetime could store a short borrow where the value is still read at `'static`",
+    note = "a type of another crate cannot be given an impl in yours: for a field of a covariant item, drop `#[tether(prove_covariance_manually)]` so that the compiler checks the whole item; otherwise hold the type in a type of your own that derives `Tetherable`"
+)]
 pub unsafe trait Tetherable<'a>: 'static {
     /// `Self` with its lifetime shortened to `'a`.
     type Output: 'a;

@@ -1,5 +1,5 @@
-// error 6:10: the trait bound `Cell<&'static u8>: Tetherable<'_>` is not satisfied
-// error 9:12: the trait bound `Cell<&'static u8>: Tetherable<'_>` is not satisfied
+// error 6:10: `Cell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 9:12: `Cell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 use std::cell::Cell;
 use tether_derive::Tetherable;
 

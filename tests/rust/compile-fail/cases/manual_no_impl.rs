@@ -1,11 +1,11 @@
-// error 13:10: the trait bound `RefCell<&'static u8>: Tetherable<'a>` is not satisfied
-// error 16:13: the trait bound `RefCell<&'static u8>: Tetherable<'a>` is not satisfied
-// error 13:10: the trait bound `&'static mut u8: Tetherable<'a>` is not satisfied
-// error 17:13: the trait bound `&'static mut u8: Tetherable<'a>` is not satisfied
-// error 13:10: the trait bound `*const &'static u8: Tetherable<'a>` is not satisfied
-// error 18:14: the trait bound `*const &'static u8: Tetherable<'a>` is not satisfied
-// error 13:10: the trait bound `fn(&'static u8): Tetherable<'a>` is not satisfied
-// error 19:15: the trait bound `fn(&'static u8): Tetherable<'a>` is not satisfied
+// error 13:10: `RefCell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 16:13: `RefCell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 13:10: `&'static mut u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 17:13: `&'static mut u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 13:10: `*const &'static u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 18:14: `*const &'static u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 13:10: `fn(&'static u8)` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+// error 19:15: `fn(&'static u8)` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 use std::cell::RefCell;
 use tether_derive::Tetherable;
 

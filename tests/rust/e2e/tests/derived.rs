@@ -8,8 +8,6 @@ use tether::Tetherable;
 use tether_e2e::check;
 use tether_e2e::{covariant, lifetime_free, manual};
 
-
-
 fn output_is_self<T: for<'a> Tetherable<'a, Output = T>>() {}
 
 #[test]
@@ -257,6 +255,8 @@ fn unions() {
         either.transform() as *const _ as *const u8,
         &either as *const _ as *const u8
     ));
+    // SAFETY: each field is read after a write through it, and `make` gets a
+    // value that borrows only a static.
     unsafe {
         assert_eq!(*either.transform().reference, 5);
         assert_eq!(*RefOrInt::make(either.transform_owned()).reference, 5);
@@ -266,5 +266,6 @@ fn unions() {
     let local = 6u8;
     let mut owned = either.transform_owned();
     owned.reference = &local;
+    // SAFETY: `reference` was written last.
     assert_eq!(unsafe { *owned.reference }, 6);
 }
