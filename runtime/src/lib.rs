@@ -49,6 +49,11 @@ extern crate std;
 pub use tether_derive::Tetherable;
 
 mod impls;
+mod owner;
+mod tethered;
+
+pub use owner::{CloneableOwner, StableOwner};
+pub use tethered::Tethered;
 
 /// A type that can be re-typed from itself, at `'static`, to `Output`, the
 /// same type at the shorter lifetime `'a`.
