@@ -25,6 +25,36 @@
 //! assert_eq!(view.parts, ["b", "c"]);
 //! ```
 //!
+//! # Keeping a value with its owner
+//!
+//! [`Tethered`] is the safe way to keep such a value next to what it
+//! borrows: it holds the owner (a `String`, `Vec`, `Box`, `Rc`, `Arc` or
+//! `&'static`, or an owner of your own that implements [`StableOwner`])
+//! together with the value that a closure builds from a borrow of the
+//! owner's target, and hands the value out at the lifetime of a borrow of
+//! the `Tethered`. The caller writes no `unsafe`:
+//!
+//! ```
+//! use tether::{Tetherable, Tethered};
+//!
+//! #[derive(Tetherable)]
+//! struct Parsed<'x> {
+//!     name: &'x str,
+//!     parts: Vec<&'x str>,
+//! }
+//!
+//! let document = Tethered::<Parsed<'static>, String>::new(String::from("a b c"), |text| {
+//!     let mut words = text.split(' ');
+//!     Parsed { name: words.next().unwrap_or(""), parts: words.collect() }
+//! });
+//! assert_eq!(document.get().name, "a");
+//! assert_eq!(document.get().parts, ["b", "c"]);
+//! ```
+//!
+//! The trait's own methods are what `Tethered` is built on; calling
+//! [`make`](Tetherable::make) directly is `unsafe`, and its caller must then
+//! keep the borrowed data alive and unchanged by hand.
+//!
 //! The crate implements the trait for the standard types that fields are
 //! commonly made of; each impl's documentation says why it is sound, and the
 //! trait's documentation why some types have none.
@@ -153,6 +183,11 @@ pub unsafe trait Tetherable<'a>: 'static {
 
     /// Moves a value at `'a` back into the type at `'static`; the inverse of
     /// `transform_owned`.
+    ///
+    /// To keep a value next to the data that it borrows, use
+    /// [`Tethered`] instead: it calls `make` on what its
+    /// builder returns and keeps the owner alive and unchanged for as long as
+    /// the value, so that the caller writes no `unsafe`.
     ///
     /// # Safety
     ///
