@@ -27,6 +27,21 @@ use proc_macro::TokenStream;
 /// borrow of the `Tethered`. The derive writes the re-typing that this needs
 /// and makes the compiler check that it is sound.
 ///
+/// ```
+/// use tether::{Tetherable, Tethered};
+///
+/// #[derive(Tetherable)]
+/// struct Words<'x> {
+///     words: Vec<&'x str>,
+/// }
+///
+/// let text = String::from("a b");
+/// let words = Tethered::<Words<'static>, String>::new(text, |text| Words {
+///     words: text.split(' ').collect(),
+/// });
+/// assert_eq!(words.get().words, ["a", "b"]);
+/// ```
+///
 /// The default form is the covariant one: the compiler itself checks that
 /// the item's lifetime is covariant, and the field types need no impls of
 /// their own. `#[tether(prove_covariance_manually)]` is for the items whose
