@@ -3,8 +3,8 @@
 # when run as root and any of them is missing; otherwise only checks.
 #   scripts/install-deps.sh demo   the expander: CMake, Ninja, a C++ compiler
 #   scripts/install-deps.sh test   also GoogleTest and GoogleMock for the C++ suites
-#   scripts/install-deps.sh ci     also clang with its sanitizer runtimes, and
-#                                  Google Benchmark
+#   scripts/install-deps.sh ci     also clang with its sanitizer runtimes,
+#                                  Google Benchmark and valgrind
 # rustc and cargo are not Debian's (theirs is too old for the derive): they
 # come from rustup. The corpus round trip installs its own packages
 # (tests/corpus/packages.txt).
@@ -12,7 +12,7 @@ set -euo pipefail
 
 demo=(cmake ninja-build g++ binutils)
 test=("${demo[@]}" libgtest-dev libgmock-dev)
-ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev)
+ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev valgrind)
 
 case "${1:-}" in
   demo) packages=("${demo[@]}") ;;
