@@ -271,8 +271,9 @@ retyped! {
     ['a, T: Tetherable<'a>] (T,) => (T::Output,);
 }
 
-/// Impls for the tuples longer than `($($done,)+)`, one item more each up to
-/// the list's end; hidden, so that the trait's page shows tuples once.
+/// Impls for the tuples of two items up to the list's length, each one item
+/// longer than the one before; hidden, so that the trait's page lists tuples
+/// once, at the impl for one item.
 macro_rules! tuples {
     ([$($done:ident)+]) => {};
     ([$($done:ident)+] $next:ident $($rest:ident)*) => {
