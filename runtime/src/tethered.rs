@@ -42,7 +42,8 @@ use crate::{CloneableOwner, StableOwner, Tetherable};
 /// The compiler cannot find `Y` from what the builder returns, so the call
 /// names it, as above: its lifetime may be left out, and `_` stands for the
 /// owner. A closure written in the call may instead take `Y` from the type
-/// that the result is stored as, a field's or a `let`'s:
+/// that the result is stored as, a field's or a `let`'s (a function passed
+/// by name may not: the call names `Y` for it):
 ///
 /// ```
 /// # use tether::Tethered;
@@ -92,8 +93,8 @@ impl<O> Drop for DropOwner<O> {
 /// `owner` is initialised and the borrow ends before the owner is dropped.
 unsafe fn target<'t, O: StableOwner>(owner: &MaybeUninit<O>) -> &'t O::Target {
     // SAFETY: the owner is initialised; its target does not move with it and
-    // stays valid until it drops (`StableOwner`), which the caller keeps
-    // after the end of `'t`.
+    // stays valid until it drops (`StableOwner`), and the caller ends `'t`
+    // before that.
     unsafe { &*(owner.assume_init_ref().deref() as *const O::Target) }
 }
 

@@ -15,7 +15,7 @@ use std::thread;
 use tether::{StableOwner, Tetherable, Tethered};
 
 thread_local! {
-    static LOG: RefCell<Vec<String>> = RefCell::new(Vec::new());
+    static LOG: RefCell<Vec<String>> = const { RefCell::new(Vec::new()) };
 }
 
 fn log(event: impl Into<String>) {
@@ -81,9 +81,12 @@ fn owner() -> Owner {
 
 type Tether = Tethered<Reader<'static>, Owner>;
 
+/// A name, what it runs, and the log it must leave.
+type Case = (&'static str, fn(), &'static [&'static str]);
+
 #[test]
 fn the_value_drops_once_before_the_owner_on_every_path() {
-    let cases: [(&str, fn(), &[&str]); 11] = [
+    let cases: [Case; 11] = [
         (
             "dropped",
             || drop(Tether::new(owner(), reader)),
@@ -228,7 +231,7 @@ where
 
 #[test]
 fn owners_of_each_kind_keep_their_values_readable_while_moved() {
-    moved_through_a_thread(|bytes| Box::<[u8]>::from(bytes));
+    moved_through_a_thread(Box::<[u8]>::from);
     moved_through_a_thread(|bytes| Box::new(<[u8; 3]>::try_from(bytes).unwrap()));
     moved_through_a_thread(<[u8]>::to_vec);
     moved_through_a_thread(|bytes| String::from_utf8(bytes.to_vec()).unwrap());

@@ -1,5 +1,5 @@
 // The types a tether refuses: a value whose lifetime is invariant, an owner
-// that is not known to keep its target in place, or that borrows itself.
+// that is not known to keep its target in place, or one that borrows.
 use std::borrow::Cow;
 use std::cell::Cell;
 use tether::Tethered;
