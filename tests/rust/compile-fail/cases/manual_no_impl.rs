@@ -2,14 +2,14 @@ use std::cell::RefCell;
 use tether_derive::Tetherable;
 
 // Types that the runtime deliberately leaves without an impl.
-#[derive(Tetherable)] //~ ERROR @10 the trait bound `&'static mut u8: Tetherable<'a>` is not satisfied
-//~| ERROR @10 the trait bound `*const &'static u8: Tetherable<'a>` is not satisfied
-//~| ERROR @10 the trait bound `RefCell<&'static u8>: Tetherable<'a>` is not satisfied
-//~| ERROR @10 the trait bound `fn(&'static u8): Tetherable<'a>` is not satisfied
+#[derive(Tetherable)] //~ ERROR @10 `&'static mut u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+//~| ERROR @10 `*const &'static u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+//~| ERROR @10 `RefCell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+//~| ERROR @10 `fn(&'static u8)` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 #[tether(prove_covariance_manually)]
 struct Unconvertible<'x> {
-    shared: RefCell<&'x u8>, //~ ERROR @13 the trait bound `RefCell<&'static u8>: Tetherable<'a>` is not satisfied
-    unique: &'x mut u8, //~ ERROR @13 the trait bound `&'static mut u8: Tetherable<'a>` is not satisfied
-    pointer: *const &'x u8, //~ ERROR @14 the trait bound `*const &'static u8: Tetherable<'a>` is not satisfied
-    callback: fn(&'x u8), //~ ERROR @15 the trait bound `fn(&'static u8): Tetherable<'a>` is not satisfied
+    shared: RefCell<&'x u8>, //~ ERROR @13 `RefCell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+    unique: &'x mut u8, //~ ERROR @13 `&'static mut u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+    pointer: *const &'x u8, //~ ERROR @14 `*const &'static u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+    callback: fn(&'x u8), //~ ERROR @15 `fn(&'static u8)` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 }
