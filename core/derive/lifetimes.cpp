@@ -116,7 +116,8 @@ FreeLifetimes::Scope::Scope(FreeLifetimes& owner, const BoundLifetimes* binder, 
   if (expression) ++owner.expression_depth_;
   if (!binder) return;
   for (uint32_t i = 0; i < binder->params.size(); ++i) {
-    if (const auto* param = node_as<LifetimeParam>(binder->params[i])) owner.bound_.push_back(param->lifetime.ident.text);
+    if (const auto* param = node_as<LifetimeParam>(binder->params[i]))
+      owner.bound_.push_back(param->lifetime.ident.text);
   }
 }
 

@@ -52,8 +52,7 @@ bool is_packed(const List<Attribute>& attrs) {
 }
 
 // The owned walk runs first: it alone fills the field bounds.
-void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, bool packed,
-                 Walks& walks) {
+void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, bool packed, Walks& walks) {
   variants.variant_arms(
       [&](const VariantEntry& entry, TokenStream& out) {
         construction(
@@ -71,8 +70,8 @@ void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& 
 
 }  // namespace
 
-bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                            TokenStream& out, Error& error) {
+bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& out,
+                            Error& error) {
   VariantList variants;
   Error refusal;
   if (!VariantList::build(input, arena, variants, refusal)) {
@@ -94,13 +93,15 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   output_type_item(params, out);
   TokenBuilder b(out);
   if (packed) {
-    b.quote<"#[inline] fn transform(&'a self) -> &'a $1 {"
-            "  if false { let _ = |this: Self| match this { $0 }; } unsafe { ::core::mem::transmute(self) }"
-            "}">({piece(walks.borrowed_arms), self_output(params)});
+    b.quote<
+        "#[inline] fn transform(&'a self) -> &'a $1 {"
+        "  if false { let _ = |this: Self| match this { $0 }; } unsafe { ::core::mem::transmute(self) }"
+        "}">({piece(walks.borrowed_arms), self_output(params)});
   } else {
-    b.quote<"#[inline] fn transform(&'a self) -> &'a $1 {"
-            "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
-            "}">({piece(walks.borrowed_arms), self_output(params)});
+    b.quote<
+        "#[inline] fn transform(&'a self) -> &'a $1 {"
+        "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
+        "}">({piece(walks.borrowed_arms), self_output(params)});
   }
   b.quote<"#[inline] fn transform_owned(self) -> $1 { match self { $0 } }">(
       {piece(walks.owned_arms), self_output(params)});
