@@ -2,10 +2,9 @@
 // field through each field type's own impl, `transform` type-checks the
 // same conversions on borrowed fields in a branch that never runs, and the
 // where clause requires the impls that the conversions use.
-#include <string>
+#include "derive/manual.h"
 
 #include "derive/field_proofs.h"
-#include "derive/impls.h"
 #include "derive/visitor.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
@@ -15,6 +14,10 @@ namespace tether {
 
 namespace {
 
+// The variant list holds the variants of a struct or an enum; a union's
+// fields overlap and cannot be converted one by one.
+constexpr const char* kUnionRefused = "derive(Tetherable) cannot prove covariance manually for a union";
+
 // Room for the arms of a small item, so they do not grow a tree at a time.
 constexpr size_t kArmsReserve = 256;
 
@@ -22,6 +25,7 @@ struct Walks {
   TokenStream owned_arms;
   TokenStream borrowed_arms;
   Scratch<WherePredicate*> field_bounds;
+  Fault fault;  // when raised, the walks are incomplete and are not written
 };
 
 // The owned walk runs first: it alone fills the field bounds.
@@ -31,26 +35,27 @@ void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& 
         construction(
             entry,
             [&](const Field& field, uint32_t index, TokenStream& value) {
-              owned_conversion(field, index, names, arena, walks.field_bounds, value);
+              owned_conversion(field, index, names, arena, walks.field_bounds, value, walks.fault);
             },
             out);
       },
       walks.owned_arms);
   variants.binding_arms(
-      [&](const Binding& binding, TokenStream& out) { borrowed_assertion(binding, names, arena, out); },
+      [&](const Binding& binding, TokenStream& out) {
+        borrowed_assertion(binding, names, arena, out, walks.fault);
+      },
       walks.borrowed_arms);
 }
 
 }  // namespace
 
-bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                            TokenStream& out, Error& error) {
+Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
+                               TokenStream& out, Error& error) {
   VariantList variants;
   Error refusal;
   if (!VariantList::build(input, arena, variants, refusal)) {
-    error = Error::at(input.keyword.span, "derive(Tetherable) cannot prove covariance manually for a union: " +
-                                              refusal.messages.front().text);
-    return false;
+    error = Error::at(input.keyword.span, kUnionRefused);
+    return Outcome::Refused;
   }
   variants.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
 
@@ -59,6 +64,7 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   walks.owned_arms.trees.reserve(kArmsReserve);
   walks.borrowed_arms.trees.reserve(kArmsReserve);
   walk_fields(variants, names, arena, walks);
+  if (walks.fault.raised()) return fault_outcome(walks.fault, error);
 
   one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
@@ -71,7 +77,7 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
       {piece(walks.borrowed_arms), piece(walks.owned_arms), self_output(params)});
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
-  return true;
+  return Outcome::Impl;
 }
 
 }  // namespace tether

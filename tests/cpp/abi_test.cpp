@@ -222,7 +222,7 @@ TEST(Abi, RefusedItemsComeBackAsCompileErrorTokens) {
       {"", "unexpected end of input, expected one of: `struct`, `enum`, `union`", 0},
       {"struct S<'x, 'y>;", "derive(Tetherable) cannot have multiple lifetime parameters", 3},
       {"#[tether(prove_covariance_manually)] union U<'x> { a: u8 }",
-       "derive(Tetherable) cannot prove covariance manually for a union: unexpected unsupported untagged union", 6},
+       "derive(Tetherable) cannot prove covariance manually for a union", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

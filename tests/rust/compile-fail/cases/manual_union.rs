@@ -1,4 +1,4 @@
-// error 6:1: derive(Tetherable) cannot prove covariance manually for a union: unexpected unsupported untagged union
+// error 6:1: derive(Tetherable) cannot prove covariance manually for a union
 use tether_derive::Tetherable;
 
 #[derive(Tetherable)]

@@ -1,11 +1,11 @@
-// What the dispatch prepares once per invocation and hands to every impl
-// template: the item's name and its type parameters in three forms.
+// The impl templates (templates.cpp) and what the dispatch prepares once
+// per invocation and hands to each of them: the item's name and its type
+// parameters in three forms.
 #pragma once
 
 #include <cstdint>
 
 #include "syntax/ast.h"
-#include "syntax/error.h"
 #include "tokens/builder.h"
 
 namespace tether {
@@ -42,8 +42,5 @@ void output_type_item(const PreparedParams& params, TokenStream& out);
 // The `make` and `transform_mut` items shared by the covariant and the
 // manual-covariance impls.
 void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& out);
-// Refuses (returning false with `error` set, nothing written) only a union.
-bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                            TokenStream& out, Error& error);
 
 }  // namespace tether
