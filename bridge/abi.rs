@@ -72,8 +72,9 @@ macro_rules! offset {
     }};
 }
 
-// The layout that core/abi/abi.cpp asserts for the C structs, in units of a
-// pointer (size_t is as wide): a change here must be made there too.
+// The layout of the C structs, in units of a pointer (size_t is as wide), as
+// core/abi/abi.cpp asserts it; tests/cpp/abi_test.cpp checks that the two
+// state the same layout.
 const _: () = {
     use std::mem::{align_of, size_of};
     const P: usize = size_of::<*const u8>();

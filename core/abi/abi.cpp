@@ -37,9 +37,9 @@ static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN && static
               static_cast<int>(Delimiter::Brace) == TETHER_BRACE && static_cast<int>(Delimiter::None) == TETHER_NONE);
 static_assert(tether::kNoSource == TETHER_NO_SOURCE);
 
-// The layout that bridge/abi.rs asserts for its mirrors of these structs,
-// in units of a pointer (size_t is as wide): a change here must be made
-// there too.
+// The layout of the shared structs, in units of a pointer (size_t is as
+// wide). bridge/abi.rs asserts the same figures for its mirrors of them,
+// and a test checks that the two sides state the same layout.
 constexpr size_t kPointer = sizeof(void*);
 static_assert(sizeof(size_t) == kPointer);
 static_assert(sizeof(tether_token) == 32 && alignof(tether_token) == 4);
