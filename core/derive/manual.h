@@ -10,7 +10,7 @@ namespace tether {
 
 // Writes the impl to `out`, or writes nothing and refuses a union or
 // reports a fault in the derive through `error`.
-Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                               TokenStream& out, Error& error);
+Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& out,
+                               Error& error);
 
 }  // namespace tether

@@ -30,7 +30,8 @@ struct PreparedParams {
 // named `Output`.
 Piece self_output(const PreparedParams& params);
 
-// `unsafe impl<'a, ..> tether::Tetherable<'a> for Name<..>`: the three forms.
+// `unsafe impl<'a, ..> tether::Tetherable<'a> for Name<..>`: the lifetime-free
+// and the covariant impls (the manual-covariance impl: derive/manual.h).
 void lifetime_free_impl(const PreparedParams& params, TokenStream& out);
 void covariant_impl(const PreparedParams& params, TokenStream& out);
 // The parts that the covariant and the manual-covariance impls share: the

@@ -19,6 +19,7 @@ Span first_span(const Node& node) {
 
 // Whether the expression reads the same whatever operators stand around it.
 inline bool stands_alone(const Expr& node) {
+  // clang-format off
   switch (node.kind) {
     case ExprKind::Lit: case ExprKind::Path: case ExprKind::Block: case ExprKind::Const: case ExprKind::Unsafe:
     case ExprKind::Paren: case ExprKind::Tuple: case ExprKind::Array: case ExprKind::Repeat: case ExprKind::Macro:
@@ -33,6 +34,7 @@ inline bool stands_alone(const Expr& node) {
     case ExprKind::TryBlock: case ExprKind::Unary: case ExprKind::While: case ExprKind::Yield:
       return false;
   }
+  // clang-format on
   return false;
 }
 
