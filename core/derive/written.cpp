@@ -18,9 +18,10 @@ Outcome fault_outcome(const Fault& fault, Error& error) {
 namespace {
 
 #ifdef TETHER_TEST_FAULTS
-// Builds for tests only (the define is never set otherwise): a predicate
-// written for a name `__tether_fault` gets a stray `=` after it and fails to
-// parse, so that a test can follow an internal fault out to the compiler.
+// Only tests build with this define: there a predicate written for a name
+// `__tether_fault` gets a stray `=` after it and fails to parse, so that a
+// test can follow an internal fault out to the compiler. In every other
+// build the name is a name like any other.
 constexpr bool kTestFaults = true;
 #else
 constexpr bool kTestFaults = false;
