@@ -364,7 +364,9 @@ TEST(MacroInput, PrintedAndReplacedGroups) {
     print(*type, printed);
     EXPECT_EQ(rust_text(printed), row.printed);
     TokenStream replaced;
-    print(*replace_lifetime(*type, custom_lt("'a"), source.arena), replaced);
+    Fault fault;
+    print(*replace_lifetime(*type, custom_lt("'a", fault), source.arena), replaced);
+    EXPECT_FALSE(fault.raised());
     EXPECT_EQ(rust_text(replaced), row.replaced);
   }
 }
