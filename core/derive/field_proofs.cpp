@@ -37,8 +37,8 @@ void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
   }
 }
 
-void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out,
-                        Fault& fault, bool binding_owned) {
+void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out, Fault& fault,
+                        bool binding_owned) {
   const Type& type = *binding.field->type;
   if (!mentions_anything(check_type_for_parameters(type, names))) return;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);

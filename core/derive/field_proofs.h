@@ -26,7 +26,7 @@ void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
 // reference to it, the same check on the owned value:
 // `let _: Ty<'a> = <Ty<'static> as tether::Tetherable<'a>>::transform_owned(b);`.
 // A fault in the derive raises `fault`.
-void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out,
-                        Fault& fault, bool binding_owned = false);
+void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out, Fault& fault,
+                        bool binding_owned = false);
 
 }  // namespace tether

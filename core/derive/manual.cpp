@@ -67,11 +67,9 @@ void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& 
             out);
       },
       walks.owned_arms);
-  variants.binding_arms(
-      [&](const Binding& binding, TokenStream& out) {
-        borrowed_assertion(binding, names, arena, out, walks.fault, packed);
-      },
-      walks.borrowed_arms);
+  variants.binding_arms([&](const Binding& binding,
+                            TokenStream& out) { borrowed_assertion(binding, names, arena, out, walks.fault, packed); },
+                        walks.borrowed_arms);
 }
 
 }  // namespace
