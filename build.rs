@@ -277,15 +277,18 @@ impl Compiler {
         match command.spawn() {
             Ok(child) => Ok(child),
             Err(e) => {
-                let program = self.wrapper.as_ref().unwrap_or(&self.program);
                 let why = match e.kind() {
                     ErrorKind::NotFound => "was not found".to_string(),
                     _ => format!("cannot be run ({e})"),
                 };
-                match self.named_by.is_empty() {
-                    true => Err(format!("the C++ compiler `{program}` {why}; set CXX to a C++20 compiler")),
-                    false => Err(format!("the C++ compiler `{program}` named by {} {why}; set it to a C++20 compiler", self.named_by)),
-                }
+                let (program, variable) = (&self.program, &self.named_by);
+                Err(match &self.wrapper {
+                    Some(wrapper) => format!("`{wrapper}`, cargo's rustc wrapper, {why}"),
+                    None if variable.is_empty() => {
+                        format!("the C++ compiler `{program}` {why}; set CXX to a C++20 compiler")
+                    }
+                    None => format!("the C++ compiler `{program}` named by {variable} {why}; set {variable} to a C++20 compiler"),
+                })
             }
         }
     }
@@ -311,7 +314,7 @@ fn default_compiler() -> String {
             }
         }
     }
-    fail("no C++ compiler found on PATH (looked for `clang++`, `g++`, `c++`); install one or set CXX to a C++20 compiler", "")
+    fail("no C++ compiler found (tried `clang++`, `g++`, `c++`); install one or set CXX to a C++20 compiler", "")
 }
 
 /// sccache, when cargo runs rustc through it.

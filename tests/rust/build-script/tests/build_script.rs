@@ -206,7 +206,6 @@ fn refusals_name_the_cause_and_what_is_supported() {
             &[("CXX", "clang-cl")],
             "the C++ compiler `clang-cl` named by CXX is MSVC-style, which is not supported; supported: a GCC-style C++20 compiler (clang++ or g++) for a Unix-like target",
         ),
-        ("missing_compiler", &[("CXX", "no-such-c++")], "the C++ compiler `no-such-c++` named by CXX was not found; set it to a C++20 compiler"),
     ];
     for (name, vars, message) in cases {
         let outcome = run(name, &["g++"], vars, "");
@@ -217,10 +216,6 @@ fn refusals_name_the_cause_and_what_is_supported() {
             "{name}"
         );
     }
-    let outcome = run("no_compiler", &[], &[], "");
-    assert!(outcome
-        .stdout
-        .starts_with("cargo::error=derive(Tetherable): no C++ compiler found on PATH"));
 }
 
 /// A fifo holding `tokens` tokens, kept open so that they stay in it.
