@@ -162,7 +162,11 @@ impl Compiler {
         if stem == "cl" || stem == "clang-cl" {
             fail(&format!("the C++ compiler `{}` named by {} is MSVC-style, which is not supported; {SUPPORTED}", compiler.program, compiler.named_by), "");
         }
-        if !COMPILER_WRAPPERS.contains(&stem) {
+        let mut wrapped = false;
+        for wrapper in &COMPILER_WRAPPERS {
+            wrapped |= stem == *wrapper;
+        }
+        if !wrapped {
             compiler.wrapper = sccache_wrapper(env);
         }
         for flag in &FLAGS {
@@ -295,11 +299,11 @@ impl Compiler {
 }
 
 /// Kills the compiles still running and gives their tokens back.
-fn stop(running: Vec<(usize, Option<u8>, Child)>, jobs: &mut Jobserver) {
-    for (_, token, mut child) in running {
+fn stop(mut running: Vec<(usize, Option<u8>, Child)>, jobs: &mut Jobserver) {
+    for (_, token, child) in &mut running {
         let _ = child.kill();
         let _ = child.wait();
-        jobs.release(token);
+        jobs.release(*token);
     }
 }
 
@@ -319,7 +323,7 @@ fn default_compiler() -> String {
 
 /// sccache, when cargo runs rustc through it.
 fn sccache_wrapper(env: &mut Env) -> Option<String> {
-    for variable in ["RUSTC_WRAPPER", "CARGO_BUILD_RUSTC_WRAPPER"] {
+    for variable in &["RUSTC_WRAPPER", "CARGO_BUILD_RUSTC_WRAPPER"] {
         env.directives += &format!("cargo:rerun-if-env-changed={variable}\n");
         if let Ok(wrapper) = var(variable) {
             if file_stem(wrapper.trim()) == "sccache" {
@@ -392,7 +396,7 @@ impl Jobserver {
 fn open_jobserver(flags: &str) -> Option<File> {
     let mut auth = None;
     for word in flags.split_whitespace() {
-        for prefix in ["--jobserver-auth=", "--jobserver-fds="] {
+        for prefix in &["--jobserver-auth=", "--jobserver-fds="] {
             if let Some(value) = word.strip_prefix(prefix) {
                 auth = Some(value);
             }
@@ -402,7 +406,7 @@ fn open_jobserver(flags: &str) -> Option<File> {
     if let Some(path) = auth.strip_prefix("fifo:") {
         return open_nonblocking(path);
     }
-    let (read_fd, _) = auth.split_once(',')?;
+    let read_fd = auth.split(',').next()?;
     number(read_fd)?;
     match cfg!(any(target_os = "linux", target_os = "android")) {
         true => open_nonblocking(&format!("/proc/self/fd/{read_fd}")),
@@ -493,12 +497,15 @@ fn plugin_folders(root: &str) -> Vec<String> {
     };
     let mut folders = Vec::new();
     for line in manifest.lines() {
-        let entry = line.trim().trim_end_matches(',');
-        if let Some(folder) = entry
-            .strip_prefix("\"core/")
-            .and_then(|rest| rest.strip_suffix("/**\""))
+        let entry = line.trim();
+        let entry = match entry.ends_with(',') {
+            true => &entry[..entry.len() - 1],
+            false => entry,
+        };
+        let (head, tail) = ("\"core/", "/**\"");
+        if entry.len() > head.len() + tail.len() && entry.starts_with(head) && entry.ends_with(tail)
         {
-            folders.push(format!("core/{folder}"));
+            folders.push(entry[1..entry.len() - tail.len()].to_string());
         }
     }
     if folders.is_empty() {
@@ -524,10 +531,10 @@ fn read_sources(root: &str, folders: &[String]) -> Vec<(usize, String)> {
             let Ok(entry) = entry else { continue };
             let name = entry.file_name().to_string_lossy().into_owned();
             if name.ends_with(".cpp") {
-                let size = entry
-                    .metadata()
-                    .map(|meta| meta.len() as usize)
-                    .unwrap_or(0);
+                let size = match entry.metadata() {
+                    Ok(meta) => meta.len() as usize,
+                    Err(_) => 0,
+                };
                 let path = format!("{}/{name}", &folder["core/".len()..]);
                 insert_sorted(&mut sources, (FILE_COST + size, path));
             }
