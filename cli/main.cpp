@@ -155,7 +155,7 @@ bool derive_item(const Options& options, Lexed& lexed, const DeriveItem& item, T
     if (tetherable_derive(item.tokens.slice(), lexed.arena, output, error)) return true;
   } catch (const std::exception& fault) {
     output.trees.clear();
-    const Error internal = Error::at(item.derive_at, std::string("internal error in the derive: ") + fault.what());
+    const Error internal = Error::at(item.derive_at, tether::Text("internal error in the derive: ") + fault.what());
     report(lexed, internal, item.derive_at);
     return false;
   }

@@ -1,7 +1,5 @@
 #include "derive/field_proofs.h"
 
-#include <string>
-
 #include "derive/lifetimes.h"
 #include "derive/written.h"
 #include "syntax/print.h"
@@ -24,7 +22,7 @@ WherePredicate* field_bound(const Type& at_static, const Type& output, Arena& ar
 
 void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
                       Scratch<WherePredicate*>& bounds, TokenStream& out) {
-  const Ident binding{arena.save("__binding_" + std::to_string(index)), Span::call_site(), false};
+  const Ident binding{arena.save(Text("__binding_").append_decimal(index)), Span::call_site(), false};
   const Type& type = *field.type;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);
   const TypeMentions mentions = check_type_for_parameters(type, names);

@@ -1,7 +1,5 @@
 #include "derive/lifetimes.h"
 
-#include <string>
-
 #include "derive/written.h"
 #include "syntax/parse.h"
 
@@ -11,7 +9,7 @@ Lifetime static_lt() { return custom_lt("'static"); }
 
 Lifetime custom_lt(std::string_view text) {
   Lifetime lifetime;
-  if (!make_lifetime(text, Span::call_site(), lifetime)) internal_error("not a lifetime: " + std::string(text));
+  if (!make_lifetime(text, Span::call_site(), lifetime)) internal_error(Text("not a lifetime: ") + text);
   return lifetime;
 }
 

@@ -2,7 +2,6 @@
 // field through each field type's own impl, `transform` type-checks the
 // same conversions on borrowed fields in a branch that never runs, and the
 // where clause requires the impls that the conversions use.
-#include <string>
 
 #include "derive/field_proofs.h"
 #include "derive/impls.h"
@@ -48,7 +47,7 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   VariantList variants;
   Error refusal;
   if (!VariantList::build(input, arena, variants, refusal)) {
-    error = Error::at(input.keyword.span, "derive(Tetherable) cannot prove covariance manually for a union: " +
+    error = Error::at(input.keyword.span, Text("derive(Tetherable) cannot prove covariance manually for a union: ") +
                                               refusal.messages.front().text);
     return false;
   }

@@ -7,21 +7,25 @@
 // built without exceptions, stops with the message instead.
 #pragma once
 
+#if __cpp_exceptions
 #include <stdexcept>
-#include <string>
+#endif
 
 #include "syntax/ast.h"
 #include "tokens/arena.h"
+#include "tokens/text.h"
 #include "tokens/token.h"
 
 namespace tether {
 
+#if __cpp_exceptions
 class InternalError : public std::logic_error {
  public:
   using std::logic_error::logic_error;
 };
+#endif
 
-[[noreturn]] void internal_error(const std::string& what);
+[[noreturn]] void internal_error(const Text& what);
 
 // `tokens` as one where-predicate. The tokens are copied into `arena`,
 // since the predicate points into them.

@@ -1,7 +1,5 @@
 #include "variants/variants.h"
 
-#include <string>
-
 #include "syntax/print.h"
 
 namespace tether {
@@ -31,12 +29,13 @@ Span first_token_span(const Field& field, TokenStream& scratch) {
 VariantEntry make_entry(Ident prefix, Ident ident, const Fields& fields, Arena& arena, TokenStream& scratch) {
   VariantEntry entry{prefix, ident, &fields, {}};
   if (fields.kind == FieldsKind::Unit) return entry;
-  entry.bindings.reserve(fields.fields.size());
+  entry.bindings.size = static_cast<uint32_t>(fields.fields.size());
+  entry.bindings.data = arena.make_array<Binding>(entry.bindings.size);
   for (uint32_t i = 0; i < fields.fields.size(); ++i) {
     const Field& field = fields.fields[i];
     const Span span = first_token_span(field, scratch).call_site_located_at();
-    const std::string_view text = arena.save("__binding_" + std::to_string(i));
-    entry.bindings.push_back(Binding{Ident{text, span, false}, BindingStyle::ByRef, &field, i});
+    const std::string_view text = arena.save(Text("__binding_").append_decimal(i));
+    entry.bindings[i] = Binding{Ident{text, span, false}, BindingStyle::ByRef, &field, i};
   }
   return entry;
 }
