@@ -6,8 +6,9 @@
 //
 // The units and their contents do not depend on the job count, the
 // compiler runs in OUT_DIR on relative names, and with sccache as cargo's
-// rustc wrapper it wraps the C++ compiles too: the objects are the same on
-// every machine and checkout, and a shared cache hits between them. Beside
+// rustc wrapper it wraps the C++ compiles too: with the same compiler the
+// objects are the same in every checkout, and a shared cache hits between
+// them. Beside
 // its first compile, it runs one more per token taken from cargo's
 // jobserver.
 //
@@ -24,9 +25,10 @@ use std::process::{exit, Child, Command, Stdio};
 use std::thread::sleep;
 use std::time::Duration;
 
-// Of the compilers and levels measured, clang++ -O0 builds fastest (0.6 of
-// g++ -Og's time) and runs as fast per derive as g++ -Og within noise
-// (BENCHMARKS.md). Without exceptions and type information each unit
+// Of the compilers and levels measured, clang++ -O0 builds fastest (the
+// whole clean build in 0.74 of g++ -Og's time; g++ -O0 0.91). The core then
+// runs 3-4 times slower, about 30 us more per derive in rustc, within the
+// noise of a user's `cargo check` (BENCHMARKS.md). Without exceptions and type information each unit
 // compiles in about 7 % less time; running out of memory then ends the
 // process, as in rustc.
 const FLAGS: [&str; 5] = ["-O0", "-std=c++20", "-fPIC", "-fno-exceptions", "-fno-rtti"];
