@@ -228,13 +228,13 @@ impl Compiler {
                             None => implicit_token_free = true,
                         }
                         let log = format!("{out}/{}.log", units[unit]);
-                        let messages = fs::read_to_string(&log).unwrap_or_default();
-                        if !status.success() {
-                            errors += &format!("compiling {} failed:\n{messages}\n", units[unit]);
-                        }
-                        for line in messages.lines() {
-                            *directives += &format!("cargo:warning={line}\n");
-                        }
+                        report(
+                            &units[unit],
+                            &log,
+                            status.success(),
+                            &mut errors,
+                            directives,
+                        );
                         ended = true;
                     }
                     Err(e) => {
@@ -297,6 +297,18 @@ impl Compiler {
                 })
             }
         }
+    }
+}
+
+/// Passes the compiler's messages in `log` on as cargo warnings, and those
+/// of a failed compile also into `errors`.
+fn report(unit: &str, log: &str, succeeded: bool, errors: &mut String, directives: &mut String) {
+    let messages = fs::read_to_string(log).unwrap_or_default();
+    if !succeeded {
+        *errors += &format!("compiling {unit} failed:\n{messages}\n");
+    }
+    for line in messages.lines() {
+        *directives += &format!("cargo:warning={line}\n");
     }
 }
 

@@ -47,6 +47,8 @@ echo + >>"$CASE/events"
 object=
 while [ $# -gt 0 ]; do [ "$1" = -o ] && object=$2; shift; done
 sleep 0.3
+[ -n "${SAY:-}" ] && echo "$object: $SAY" >&2
+[ "$object" = "${FAIL:-}" ] && exit 1
 : >"$object"
 echo - >>"$CASE/events"
 "#;
@@ -54,6 +56,7 @@ echo - >>"$CASE/events"
 struct Outcome {
     success: bool,
     stdout: String,
+    stderr: String,
     /// Each call as `cwd tool args`, the case folder written `CASE` and the
     /// repository `ROOT`.
     calls: Vec<String>,
@@ -111,6 +114,7 @@ fn run(name: &str, tools: &[&str], vars: &[(&str, &str)], shell: &str) -> Outcom
     Outcome {
         success: output.status.success(),
         stdout: String::from_utf8_lossy(&output.stdout).into_owned(),
+        stderr: String::from_utf8_lossy(&output.stderr).into_owned(),
         calls: calls.lines().map(str::to_string).collect(),
         most_at_once,
         out,
@@ -216,6 +220,36 @@ fn refusals_name_the_cause_and_what_is_supported() {
             "{name}"
         );
     }
+}
+
+#[test]
+fn the_compilers_messages_reach_cargo() {
+    let vars = [("SAY", "warning: look here")];
+    let outcome = run("compiler_warns", &["g++"], &vars, "");
+    assert!(outcome.success, "{}", outcome.stdout);
+    for unit in ["unit0", "unit1"] {
+        let warning = format!("cargo:warning={unit}.o: warning: look here");
+        assert!(
+            outcome.stdout.contains(&warning),
+            "{unit}: {}",
+            outcome.stdout
+        );
+    }
+
+    let vars = [("SAY", "error: no such thing"), ("FAIL", "unit1.o")];
+    let outcome = run("compiler_fails", &["g++"], &vars, "");
+    assert!(!outcome.success);
+    assert_eq!(
+        outcome.stdout.lines().next(),
+        Some("cargo::error=derive(Tetherable): the C++ core did not compile; the compiler's messages follow")
+    );
+    let failure = "compiling unit1 failed:\nunit1.o: error: no such thing\n";
+    assert!(outcome.stderr.contains(failure), "{}", outcome.stderr);
+    assert!(
+        !outcome.stderr.contains("compiling unit0 failed"),
+        "{}",
+        outcome.stderr
+    );
 }
 
 /// A fifo holding `tokens` tokens, kept open so that they stay in it.
