@@ -8,14 +8,13 @@
 // compiler runs in OUT_DIR on relative names, and with sccache as cargo's
 // rustc wrapper it wraps the C++ compiles too: with the same compiler the
 // objects are the same in every checkout, and a shared cache hits between
-// them. Beside
-// its first compile, it runs one more per token taken from cargo's
-// jobserver.
+// them. Beside its first compile, it runs one more per token taken from
+// cargo's jobserver.
 //
 // Cargo compiles this file before anything else of the plug-in, so its
 // compile time is paid in every clean build: it is written with plain loops
-// and few generic calls, which compiles in 60 % of the time that iterator
-// chains, closures, sorting and string searches take.
+// and few generic calls, whose code compiles in far less time than that of
+// iterator chains, closures, sorting and string searches (BENCHMARKS.md).
 
 use std::env::var;
 use std::fs::{self, File};
@@ -25,12 +24,11 @@ use std::process::{exit, Child, Command, Stdio};
 use std::thread::sleep;
 use std::time::Duration;
 
-// Of the compilers and levels measured, clang++ -O0 builds fastest (the
-// whole clean build in 0.74 of g++ -Og's time; g++ -O0 0.91). The core then
-// runs 3-4 times slower, about 30 us more per derive in rustc, within the
-// noise of a user's `cargo check` (BENCHMARKS.md). Without exceptions and type information each unit
-// compiles in about 7 % less time; running out of memory then ends the
-// process, as in rustc.
+// Of the compilers and levels measured, clang++ -O0 gives the fastest clean
+// build, and g++ -O0 beats g++ -Og; the unoptimised core's slower run is
+// within the noise of a user's `cargo check`. Without exceptions and type
+// information each unit compiles faster (figures in BENCHMARKS.md). Running
+// out of memory then ends the process, as in rustc.
 const FLAGS: [&str; 5] = ["-O0", "-std=c++20", "-fPIC", "-fno-exceptions", "-fno-rtti"];
 /// Looked up on PATH in this order when CXX is not set.
 const DEFAULT_COMPILERS: [&str; 3] = ["clang++", "g++", "c++"];
@@ -483,7 +481,7 @@ fn cxx_stdlib(env: &mut Env) -> String {
 
 /// The triple with `_` for `-`, as in `CXX_x86_64_unknown_linux_gnu`.
 // The string searches of the standard library (replace, contains) are
-// avoided here: their generic code is a tenth of this file's compile time.
+// avoided here: their generic code costs more to compile than this loop.
 fn underscored(triple: &str) -> String {
     let mut text = String::new();
     for c in triple.chars() {

@@ -1,16 +1,18 @@
 #include "derive/lifetimes.h"
 
 #include "derive/written.h"
+#include "syntax/grammar.h"
 #include "syntax/parse.h"
 
 namespace tether {
 
-Lifetime static_lt() { return custom_lt("'static"); }
+Lifetime static_lt() { return Lifetime{Span::call_site(), Ident{"static", Span::call_site(), false}}; }
 
-Lifetime custom_lt(std::string_view text) {
+Lifetime custom_lt(std::string_view text, Fault& fault) {
   Lifetime lifetime;
-  if (!make_lifetime(text, Span::call_site(), lifetime)) internal_error(Text("not a lifetime: ") + text);
-  return lifetime;
+  if (make_lifetime(text, Span::call_site(), lifetime)) return lifetime;
+  fault.raise(Text("not a lifetime: ") + text);
+  return static_lt();
 }
 
 namespace {
@@ -27,25 +29,6 @@ bool joins_bounds(const Type& node) {
   if (const auto* object = node_as<TypeTraitObject>(&node)) bounds = &object->bounds;
   if (const auto* impl = node_as<TypeImplTrait>(&node)) bounds = &impl->bounds;
   return bounds && !bounds->empty() && (bounds->size() > 1 || bounds->pairs[0].sep.present());
-}
-
-// Reads the same whatever operators stand around it.
-bool stands_alone(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Lit: case ExprKind::Path: case ExprKind::Block: case ExprKind::Const: case ExprKind::Unsafe:
-    case ExprKind::Paren: case ExprKind::Tuple: case ExprKind::Array: case ExprKind::Repeat: case ExprKind::Macro:
-    case ExprKind::Struct: case ExprKind::Infer: case ExprKind::Call: case ExprKind::MethodCall:
-    case ExprKind::Field: case ExprKind::Index: case ExprKind::Try: case ExprKind::Await:
-      return true;
-    case ExprKind::Group: return stands_alone(*static_cast<const ExprGroup&>(node).expr);
-    case ExprKind::Assign: case ExprKind::Async: case ExprKind::Binary: case ExprKind::Break:
-    case ExprKind::Cast: case ExprKind::Closure: case ExprKind::Continue: case ExprKind::ForLoop:
-    case ExprKind::If: case ExprKind::Let: case ExprKind::Loop: case ExprKind::Match:
-    case ExprKind::Range: case ExprKind::RawAddr: case ExprKind::Reference: case ExprKind::Return:
-    case ExprKind::TryBlock: case ExprKind::Unary: case ExprKind::While: case ExprKind::Yield:
-      return false;
-  }
-  return false;
 }
 
 }  // namespace
@@ -104,9 +87,70 @@ Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bound
   return out;
 }
 
+FreeLifetimes::Scope::~Scope() {
+  while (owner_.bound_.size() > bound_count_) owner_.bound_.pop_back();
+  owner_.expression_depth_ = expression_depth_;
+}
+
+FreeLifetimes::Scope::Scope(FreeLifetimes& owner, const BoundLifetimes* binder, bool expression)
+    : owner_(owner), bound_count_(owner.bound_.size()), expression_depth_(owner.expression_depth_) {
+  if (expression) ++owner.expression_depth_;
+  if (!binder) return;
+  for (uint32_t i = 0; i < binder->params.size(); ++i) {
+    if (const auto* param = node_as<LifetimeParam>(binder->params[i]))
+      owner.bound_.push_back(param->lifetime.ident.text);
+  }
+}
+
+FreeLifetimes::Scope FreeLifetimes::binder_of(const Type& node) {
+  const auto* bare_fn = node_as<TypeBareFn>(&node);
+  return Scope(*this, bare_fn ? bare_fn->binder : nullptr, false);
+}
+
+FreeLifetimes::Scope FreeLifetimes::binder_of(const TypeParamBound& node) {
+  const auto* trait = node_as<TraitBound>(&node);
+  return Scope(*this, trait ? trait->binder : nullptr, false);
+}
+
+FreeLifetimes::Scope FreeLifetimes::expression() { return Scope(*this, nullptr, true); }
+
+bool FreeLifetimes::is_free(const Lifetime& lifetime) const {
+  if (!lifetime.present() || expression_depth_ > 0 || lifetime.ident.text == "_") return false;
+  for (std::string_view name : bound_) {
+    if (name == lifetime.ident.text) return false;
+  }
+  return true;
+}
+
+Type* ReplaceLifetime::fold_type(const Type& node) {
+  const auto scope = free_.binder_of(node);
+  const auto* object = node_as<TypeTraitObject>(&node);
+  if (!object || object->dyn_kw.present()) return OutputCopy::fold_type(node);
+  ++bare_object_depth_;
+  Type* out = OutputCopy::fold_type(node);
+  --bare_object_depth_;
+  return out;
+}
+
+TypeParamBound* ReplaceLifetime::fold_bound(const TypeParamBound& node) {
+  const auto scope = free_.binder_of(node);
+  return OutputCopy::fold_bound(node);
+}
+
+Expr* ReplaceLifetime::fold_expr(const Expr& node) {
+  const auto scope = free_.expression();
+  return OutputCopy::fold_expr(node);
+}
+
 // An absent lifetime (a reference written without one) stays absent.
 Lifetime ReplaceLifetime::fold_lifetime(Lifetime node) {
-  return node.present() ? replacement_ : node;
+  if (!free_.is_free(node)) return node;
+  Lifetime out = replacement_;
+  if (bare_object_depth_ > 0) {
+    out.apostrophe = node.apostrophe;
+    out.ident.span = node.ident.span;
+  }
+  return out;
 }
 
 Type* replace_lifetime(const Type& type, Lifetime lifetime, Arena& arena) {

@@ -2,9 +2,14 @@
 // field through each field type's own impl, `transform` type-checks the
 // same conversions on borrowed fields in a branch that never runs, and the
 // where clause requires the impls that the conversions use.
+//
+// No reference may point at a field of a `#[repr(packed)]` struct, which
+// may be unaligned, not even in code that never runs. There `transform`
+// checks the same conversions on the fields moved out of an owned value, in
+// a closure that is never called.
+#include "derive/manual.h"
 
 #include "derive/field_proofs.h"
-#include "derive/impls.h"
 #include "derive/visitor.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
@@ -14,6 +19,10 @@ namespace tether {
 
 namespace {
 
+// The variant list holds the variants of a struct or an enum; a union's
+// fields overlap and cannot be converted one by one.
+constexpr const char* kUnionRefused = "derive(Tetherable) cannot prove covariance manually for a union";
+
 // Room for the arms of a small item, so they do not grow a tree at a time.
 constexpr size_t kArmsReserve = 256;
 
@@ -21,35 +30,57 @@ struct Walks {
   TokenStream owned_arms;
   TokenStream borrowed_arms;
   Scratch<WherePredicate*> field_bounds;
+  Fault fault;  // when raised, the walks are incomplete and are not written
 };
 
+// `packed` among a `repr`'s arguments, also as a macro's fragment.
+bool names_packed(TokenSlice args) {
+  for (uint32_t i = 0; i < args.size; i = args[i].next(i)) {
+    if (args[i].is_ident("packed")) return true;
+    if (args[i].kind == TokenKind::Group && args[i].delimiter == Delimiter::None &&
+        names_packed(args.group_contents(i)))
+      return true;
+  }
+  return false;
+}
+
+// `#[repr(packed)]`, `#[repr(C, packed(2))]`.
+bool is_packed(const List<Attribute>& attrs) {
+  for (const Attribute& attr : attrs) {
+    const Path* path = attr.path;
+    if (attr.args_kind == AttrArgsKind::Delimited && path && path->segments.size() == 1 &&
+        path->segments[0].ident.is("repr") && names_packed(attr.args))
+      return true;
+  }
+  return false;
+}
+
 // The owned walk runs first: it alone fills the field bounds.
-void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, Walks& walks) {
+void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, bool packed, Walks& walks) {
   variants.variant_arms(
       [&](const VariantEntry& entry, TokenStream& out) {
         construction(
             entry,
             [&](const Field& field, uint32_t index, TokenStream& value) {
-              owned_conversion(field, index, names, arena, walks.field_bounds, value);
+              owned_conversion(field, index, names, arena, walks.field_bounds, value, walks.fault);
             },
             out);
       },
       walks.owned_arms);
-  variants.binding_arms(
-      [&](const Binding& binding, TokenStream& out) { borrowed_assertion(binding, names, arena, out); },
-      walks.borrowed_arms);
+  variants.binding_arms([&](const Binding& binding,
+                            TokenStream& out) { borrowed_assertion(binding, names, arena, out, walks.fault, packed); },
+                        walks.borrowed_arms);
 }
 
 }  // namespace
 
-bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                            TokenStream& out, Error& error) {
+Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
+                               TokenStream& out, Error& error) {
   VariantList variants;
   Error refusal;
   if (!VariantList::build(input, arena, variants, refusal)) {
-    error = Error::at(input.keyword.span, Text("derive(Tetherable) cannot prove covariance manually for a union: ") +
-                                              refusal.messages.front().text);
-    return false;
+    error = Error::at(input.keyword.span, kUnionRefused);
+    return Outcome::Refused;
   }
   variants.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
 
@@ -57,20 +88,30 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   Walks walks;
   walks.owned_arms.trees.reserve(kArmsReserve);
   walks.borrowed_arms.trees.reserve(kArmsReserve);
-  walk_fields(variants, names, arena, walks);
+  const bool packed = is_packed(input.attrs);
+  walk_fields(variants, names, arena, packed, walks);
+  if (walks.fault.raised()) return fault_outcome(walks.fault, error);
 
   one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
   output_type_item(params, out);
-  TokenBuilder(out).quote<
-      "#[inline] fn transform(&'a self) -> &'a $2 {"
-      "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
-      "}"
-      "#[inline] fn transform_owned(self) -> $2 { match self { $1 } }">(
-      {piece(walks.borrowed_arms), piece(walks.owned_arms), self_output(params)});
+  TokenBuilder b(out);
+  if (packed) {
+    b.quote<
+        "#[inline] fn transform(&'a self) -> &'a $1 {"
+        "  if false { let _ = |this: Self| match this { $0 }; } unsafe { ::core::mem::transmute(self) }"
+        "}">({piece(walks.borrowed_arms), self_output(params)});
+  } else {
+    b.quote<
+        "#[inline] fn transform(&'a self) -> &'a $1 {"
+        "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
+        "}">({piece(walks.borrowed_arms), self_output(params)});
+  }
+  b.quote<"#[inline] fn transform_owned(self) -> $1 { match self { $0 } }">(
+      {piece(walks.owned_arms), self_output(params)});
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
-  return true;
+  return Outcome::Impl;
 }
 
 }  // namespace tether

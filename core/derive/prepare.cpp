@@ -1,7 +1,6 @@
 #include "derive/prepare.h"
 
 #include "derive/lifetimes.h"
-#include "derive/written.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
 #include "tokens/sorted.h"
@@ -10,8 +9,12 @@ namespace tether {
 
 namespace {
 
+// Without the attributes as well: at derive time the only ones a type
+// parameter can still carry are derive helpers (`#[tether(..)] T`, `#[other]
+// T` beside `derive(Other)`), which name nothing in the impl.
 TypeParam without_default(const TypeParam& param, Arena& arena) {
   TypeParam decl = param;
+  decl.attrs = List<Attribute>{};
   decl.bounds = output_copy(param.bounds, arena);
   decl.eq = Punct{};
   decl.default_type = nullptr;
@@ -20,12 +23,12 @@ TypeParam without_default(const TypeParam& param, Arena& arena) {
 
 // `T: 'static`, parsed from tokens written for it: the identifier keeps its
 // input span, `:` and `'static` carry the call-site span.
-WherePredicate* static_bound(const Ident& name, Arena& arena) {
+WherePredicate* static_bound(const Ident& name, Arena& arena, Fault& fault) {
   TokenStream written;
   written.trees.reserve(4);
   written.push(TokenTree::ident(name.text, name.span, name.raw));
   TokenBuilder(written).quote<": 'static">();
-  return parse_written_predicate(written, arena);
+  return parse_written_predicate(written, arena, fault);
 }
 
 // The names that share the namespace of `transform_mut`'s type parameter:
@@ -70,7 +73,7 @@ bool attribute_selects_manual_covariance(const Attribute& attr) {
 
 }  // namespace
 
-PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
+PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fault) {
   PreparedParams params;
   params.item_ident = input.ident;
   for (const auto& pair : input.generics.params.pairs) {
@@ -79,7 +82,7 @@ PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
     if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
   }
   for (const TypeParam& decl : params.decls) params.names.push_back(decl.ident);
-  for (const Ident& name : params.names) params.static_bounds.push_back(static_bound(name, arena));
+  for (const Ident& name : params.names) params.static_bounds.push_back(static_bound(name, arena, fault));
   params.callback_param = callback_param_name(input.generics, arena);
   params.has_output_variant = has_output_variant(input);
   return params;

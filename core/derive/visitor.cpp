@@ -27,6 +27,21 @@ bool ParamNameSet::contains(const Ident& ident) const {
   return contains_name(names_.data(), names_.size(), ident.text);
 }
 
+void TypeVisitor::visit_type(const Type& node) {
+  const auto scope = free_.binder_of(node);
+  Visit::visit_type(node);
+}
+
+void TypeVisitor::visit_bound(const TypeParamBound& node) {
+  const auto scope = free_.binder_of(node);
+  Visit::visit_bound(node);
+}
+
+void TypeVisitor::visit_expr(const Expr& node) {
+  const auto scope = free_.expression();
+  Visit::visit_expr(node);
+}
+
 void TypeVisitor::visit_type_path(const TypePath& node) {
   const Ident* ident = single_identifier(node);
   if (ident && parameter_names.contains(*ident)) found_parameter = true;
@@ -34,7 +49,7 @@ void TypeVisitor::visit_type_path(const TypePath& node) {
 }
 
 void TypeVisitor::visit_lifetime(const Lifetime& node) {
-  if (node.present() && node.ident.text != "static") found_lifetime = true;
+  if (free_.is_free(node) && node.ident.text != "static") found_lifetime = true;
   Visit::visit_lifetime(node);
 }
 

@@ -1,10 +1,12 @@
 // Parameter detection: whether a field type names one of the item's type
-// parameters (as a path of one plain identifier) and whether it mentions a
-// lifetime other than `'static`.
+// parameters (as a path of one plain identifier, also inside an expression
+// the type holds) and whether it mentions a free lifetime other than
+// `'static` (FreeLifetimes).
 #pragma once
 
 #include <string_view>
 
+#include "derive/lifetimes.h"
 #include "syntax/ast.h"
 #include "syntax/visit.h"
 
@@ -27,12 +29,18 @@ class TypeVisitor : public Visit {
  public:
   explicit TypeVisitor(const ParamNameSet& names) : parameter_names(names) {}
 
+  void visit_type(const Type& node) override;
   void visit_type_path(const TypePath& node) override;
+  void visit_bound(const TypeParamBound& node) override;
+  void visit_expr(const Expr& node) override;
   void visit_lifetime(const Lifetime& node) override;
 
   const ParamNameSet& parameter_names;
   bool found_parameter = false;
   bool found_lifetime = false;
+
+ private:
+  FreeLifetimes free_;
 };
 
 struct TypeMentions {

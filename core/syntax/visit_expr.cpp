@@ -1,8 +1,8 @@
 // The read-only traversal over expressions, blocks, statements and patterns.
-// ExprChildren are visited in source order; attributes are not entered. Each
-// node kind has its `ExprChildren::node`, and `of` dispatches over the kind
-// tables of ast.h; a chain link's `node` visits the children after its left
-// operand, which the chain loop visits.
+// A node's children are visited in source order; attributes and nested
+// items are not entered. Each node kind has its `ExprChildren::node`, and
+// `of` dispatches over the kind tables of ast.h; a chain link's `node`
+// visits the children after its left operand, which the chain loop visits.
 #include "syntax/expr_chain.h"
 #include "syntax/visit.h"
 

@@ -1,7 +1,7 @@
 // Text: an owned, growable run of characters, for what is built at run
 // time (an error's message, a name with a number in it). The plug-in's
-// units read no <string>, whose header alone costs each unit about a
-// quarter of a second to compile; this is the text type they build with.
+// units read no <string>, whose header is a large share of what a unit
+// costs to compile; this is the text type they build with.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Lifetime replacement: every lifetime of a type becomes the given one,
+// Lifetime replacement: every free lifetime of a type becomes the given one,
 // with the call-site span; every other token comes back with its span.
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@ struct ReplaceCase {
   const char* type;
   const char* at_static;
   const char* at_a;
-  bool in_macro = false;  // the lifetimes are macro tokens, left with their spans
 };
 
 const ReplaceCase kReplaceCases[] = {
@@ -28,13 +27,25 @@ const ReplaceCase kReplaceCases[] = {
     {"&'x mut &'y T", "& 'static mut & 'static T", "& 'a mut & 'a T"},
     {"&mut T", "& mut T", "& mut T"},
     {"Cow<'static, str>", "Cow < 'static , str >", "Cow < 'a , str >"},
-    {"Cow<'_, str>", "Cow < 'static , str >", "Cow < 'a , str >"},
+    {"Cow<'_, str>", "Cow < '_ , str >", "Cow < '_ , str >"},
+    {"fn(&u8) -> &'_ u8", "fn ( & u8 ) -> & '_ u8", "fn ( & u8 ) -> & '_ u8"},
     {"&'static T", "& 'static T", "& 'a T"},
     {"Box<dyn Fn(&u8) + 'x>", "Box < dyn Fn ( & u8 ) + 'static >", "Box < dyn Fn ( & u8 ) + 'a >"},
-    {"for<'b> fn(&'b u8) -> &'b u8", "for < 'static > fn ( & 'static u8 ) -> & 'static u8",
-     "for < 'a > fn ( & 'a u8 ) -> & 'a u8"},
-    {"Box<dyn for<'b> Fn(&'b u8) + Send>", "Box < dyn for < 'static > Fn ( & 'static u8 ) + Send >",
-     "Box < dyn for < 'a > Fn ( & 'a u8 ) + Send >"},
+    {"Box<dyn ::core::any::Any + 'x>", "Box < dyn :: core :: any :: Any + 'static >",
+     "Box < dyn :: core :: any :: Any + 'a >"},
+    // A binder's lifetimes are its own within its scope, and only there.
+    {"for<'b> fn(&'b u8) -> &'b u8", "for < 'b > fn ( & 'b u8 ) -> & 'b u8", "for < 'b > fn ( & 'b u8 ) -> & 'b u8"},
+    {"for<'b> fn(&'b u8, &'x u8)", "for < 'b > fn ( & 'b u8 , & 'static u8 )", "for < 'b > fn ( & 'b u8 , & 'a u8 )"},
+    {"(for<'b> fn(&'b u8), &'b u8)", "( for < 'b > fn ( & 'b u8 ) , & 'static u8 )",
+     "( for < 'b > fn ( & 'b u8 ) , & 'a u8 )"},
+    {"for<'b> fn(for<'c> fn(&'c u8, &'b u8), &'x u8)",
+     "for < 'b > fn ( for < 'c > fn ( & 'c u8 , & 'b u8 ) , & 'static u8 )",
+     "for < 'b > fn ( for < 'c > fn ( & 'c u8 , & 'b u8 ) , & 'a u8 )"},
+    {"Box<dyn for<'b> Fn(&'b u8) -> &'x u8 + Send + 'x>",
+     "Box < dyn for < 'b > Fn ( & 'b u8 ) -> & 'static u8 + Send + 'static >",
+     "Box < dyn for < 'b > Fn ( & 'b u8 ) -> & 'a u8 + Send + 'a >"},
+    {"Box<dyn Tr<Assoc: for<'b> Fn(&'b u8)> + 'b>", "Box < dyn Tr < Assoc : for < 'b > Fn ( & 'b u8 ) > + 'static >",
+     "Box < dyn Tr < Assoc : for < 'b > Fn ( & 'b u8 ) > + 'a >"},
     {"<&'x T as Trait<'y>>::Assoc", "< & 'static T as Trait < 'static > > :: Assoc",
      "< & 'a T as Trait < 'a > > :: Assoc"},
     {"a::b<'x>::C<'y, T>", "a :: b < 'static > :: C < 'static , T >", "a :: b < 'a > :: C < 'a , T >"},
@@ -43,12 +54,15 @@ const ReplaceCase kReplaceCases[] = {
     {"(*const &'x u8, [&'y u8], [&'z u8; 2], (&'w u8))",
      "( * const & 'static u8 , [ & 'static u8 ] , [ & 'static u8 ; 2 ] , ( & 'static u8 ) )",
      "( * const & 'a u8 , [ & 'a u8 ] , [ & 'a u8 ; 2 ] , ( & 'a u8 ) )"},
-    {"[u8; { 'l: loop { break 'l 4; } }]", "[ u8 ; { 'static : loop { break 'static 4 ; } } ]",
-     "[ u8 ; { 'a : loop { break 'a 4 ; } } ]"},
-    {"Foo<{ size_of::<&'x u8>() }>", "Foo < { size_of :: < & 'static u8 > () } >",
-     "Foo < { size_of :: < & 'a u8 > () } >"},
-    {"m!(&'x u8)", "m ! ( & 'x u8 )", "m ! ( & 'x u8 )", true},
-    {"Vec<m!(&'x u8)>", "Vec < m ! ( & 'x u8 ) >", "Vec < m ! ( & 'x u8 ) >", true},
+    // Lifetimes inside an expression are not the type's.
+    {"[&'x u8; { 'l: loop { break 'l 4; } }]", "[ & 'static u8 ; { 'l : loop { break 'l 4 ; } } ]",
+     "[ & 'a u8 ; { 'l : loop { break 'l 4 ; } } ]"},
+    {"[u8; size_of::<&'static str>() + 1]", "[ u8 ; size_of :: < & 'static str > () + 1 ]",
+     "[ u8 ; size_of :: < & 'static str > () + 1 ]"},
+    {"Foo<{ size_of::<&'x u8>() }, &'x u8>", "Foo < { size_of :: < & 'x u8 > () } , & 'static u8 >",
+     "Foo < { size_of :: < & 'x u8 > () } , & 'a u8 >"},
+    {"m!(&'x u8)", "m ! ( & 'x u8 )", "m ! ( & 'x u8 )"},
+    {"Vec<m!(&'x u8)>", "Vec < m ! ( & 'x u8 ) >", "Vec < m ! ( & 'x u8 ) >"},
 };
 
 bool is_lifetime_at(TokenSlice trees, uint32_t i) {
@@ -57,18 +71,21 @@ bool is_lifetime_at(TokenSlice trees, uint32_t i) {
 }
 
 // Printed input and printed output line up token for token: a lifetime is
-// two tokens either way. Replaced lifetime tokens must be call-site, all
-// others must keep the input's spans.
-void expect_spans(const Type& input, const Type& output, bool in_macro) {
+// two tokens either way. The tokens of the lifetimes replaced (those that
+// read `'a` at `'a`; no input names `'a`) must be call-site, all others
+// must keep the input's spans.
+void expect_spans(const Type& input, const Type& output, TokenSlice at_a) {
   TokenStream before, after;
   print(input, before);
   print(output, after);
   ASSERT_EQ(before.size(), after.size());
+  ASSERT_EQ(at_a.size, after.size());
   const TokenSlice trees = after.slice();
   for (uint32_t i = 0; i < trees.size; ++i) {
     const TokenTree& was = before.trees[i];
     const TokenTree& now = trees[i];
-    if (!in_macro && is_lifetime_at(trees, i)) {
+    const uint32_t name = at_a[i].kind == TokenKind::Ident ? i : i + 1;
+    if (is_lifetime_at(at_a, i) && at_a[name].text == "a") {
       EXPECT_TRUE(now.span.is_call_site()) << "lifetime token " << i;
     } else {
       EXPECT_EQ(now.span, was.span) << "token " << i;
@@ -78,22 +95,30 @@ void expect_spans(const Type& input, const Type& output, bool in_macro) {
   }
 }
 
-TEST(LifetimeReplace, EveryLifetimeBecomesTheGivenOne) {
+// `'a`, which the derive's templates name.
+Lifetime a_lt() {
+  Fault fault;
+  const Lifetime lifetime = custom_lt("'a", fault);
+  EXPECT_FALSE(fault.raised()) << fault.what();
+  return lifetime;
+}
+
+TEST(LifetimeReplace, EveryFreeLifetimeBecomesTheGivenOne) {
   for (const ReplaceCase& c : kReplaceCases) {
     SCOPED_TRACE(c.type);
     Source source(c.type);
     const Type* type = source.type();
     ASSERT_NE(type, nullptr);
     const Type* at_static = replace_lifetime(*type, static_lt(), source.arena);
-    const Type* at_a = replace_lifetime(*type, custom_lt("'a"), source.arena);
+    const Type* at_a = replace_lifetime(*type, a_lt(), source.arena);
 
     TokenStream printed_static, printed_a, printed_input;
     print(*at_static, printed_static);
     print(*at_a, printed_a);
     EXPECT_EQ(rust_text(printed_static), c.at_static);
     EXPECT_EQ(rust_text(printed_a), c.at_a);
-    expect_spans(*type, *at_static, c.in_macro);
-    expect_spans(*type, *at_a, c.in_macro);
+    expect_spans(*type, *at_static, printed_a.slice());
+    expect_spans(*type, *at_a, printed_a.slice());
 
     // The input is left as it was.
     print(*type, printed_input);
@@ -105,20 +130,23 @@ TEST(LifetimeReplace, EveryLifetimeBecomesTheGivenOne) {
 }
 
 TEST(LifetimeReplace, MadeLifetimesAreCallSite) {
-  for (const Lifetime& lifetime : {static_lt(), custom_lt("'a")}) {
+  for (const Lifetime& lifetime : {static_lt(), a_lt()}) {
     EXPECT_TRUE(lifetime.apostrophe.is_call_site());
     EXPECT_TRUE(lifetime.ident.span.is_call_site());
   }
   EXPECT_EQ(static_lt().ident.text, "static");
-  EXPECT_EQ(custom_lt("'a").ident.text, "a");
+  EXPECT_EQ(a_lt().ident.text, "a");
 }
 
-// A text that is no lifetime is a fault of the derive, thrown for the
+// A text that is no lifetime is a fault of the derive, raised for the
 // edges to report, never a crash of the compiler that loaded the plug-in.
 TEST(LifetimeReplace, MadeFromNoLifetimeIsAnInternalError) {
   for (const char* text : {"a", "'", "'1", ""}) {
     SCOPED_TRACE(text);
-    EXPECT_THROW(custom_lt(text), InternalError);
+    Fault fault;
+    custom_lt(text, fault);
+    EXPECT_TRUE(fault.raised());
+    EXPECT_EQ(fault.what(), "not a lifetime: " + std::string(text));
   }
 }
 

@@ -96,6 +96,11 @@ void copy_with_invisible_groups(TokenSlice tokens, TokenStream& out) {
     after_marker = tree.is_punct('$') && i + 1 < tokens.size && tokens[i + 1].kind == TokenKind::Group &&
                    tokens[i + 1].delimiter == Delimiter::Parenthesis;
     if (after_marker) continue;
+    if (tree.is_punct('$') && i + 1 < tokens.size && tokens[i + 1].is_ident("crate")) {
+      out.push(TokenTree::ident("$crate", tree.span));
+      ++i;
+      continue;
+    }
     if (tree.kind != TokenKind::Group) {
       out.push(tree);
       continue;
@@ -117,11 +122,11 @@ TokenStream with_invisible_groups(TokenSlice tokens) {
 
 Derived derive(TokenSlice input, Arena& arena) {
   Derived derived;
-  if (!tetherable_derive(input, arena, derived.tokens, derived.error)) {
-    EXPECT_FALSE(derived.error.empty()) << "refused without a message";
-    EXPECT_TRUE(derived.tokens.empty()) << "refused after writing tokens";
-    append_compile_error(derived.error, arena, derived.tokens);
-  }
+  derived.outcome = tetherable_derive(input, arena, derived.tokens, derived.error);
+  if (derived.outcome == Outcome::Impl) return derived;
+  EXPECT_FALSE(derived.error.empty()) << "refused without a message";
+  EXPECT_TRUE(derived.tokens.empty()) << "refused after writing tokens";
+  if (derived.outcome == Outcome::Refused) append_compile_error(derived.error, arena, derived.tokens);
   return derived;
 }
 

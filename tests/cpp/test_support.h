@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "derive/derive.h"
 #include "syntax/parse.h"
 #include "tokens/arena.h"
 #include "source/lexer.h"
@@ -82,8 +83,9 @@ struct Source : Lexed {
 // What the compiler receives for an item, as the C ABI hands it over: the
 // impl, or the compile-error tokens of the error the derive returned.
 struct Derived {
-  TokenStream tokens;
-  Error error;  // empty for an impl
+  Outcome outcome = Outcome::Impl;
+  TokenStream tokens;  // the impl, or the compile-error tokens of a refusal; nothing for a fault
+  Error error;         // empty for an impl
 };
 Derived derive(TokenSlice input, Arena& arena);
 
@@ -92,7 +94,8 @@ Derived derive(TokenSlice input, Arena& arena);
 // derive: `&$('x) $(Vec<T>)` gives `&`, an invisible group holding `'x`, and
 // one holding `Vec<T>`; `$()` is an empty group (an empty `$v:vis`). The
 // group keeps the parenthesis's spans; the trees still point into the
-// storage of `tokens`.
+// storage of `tokens`. `$crate` becomes one identifier, with the span of
+// its `$`, as rustc hands it over.
 TokenStream with_invisible_groups(TokenSlice tokens);
 
 // The first message of an error and where it starts (see position); empty

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "derive/lifetimes.h"
 #include "derive/visitor.h"
 #include "syntax/fold.h"
 #include "syntax/parse.h"
@@ -20,12 +21,10 @@ using SpanList = std::vector<uint32_t>;
 class Meetings : public Visit {
  public:
   SpanList lifetimes;
-  bool met_non_static = false;
   std::set<std::string_view> plain_type_paths;
 
   void visit_lifetime(const Lifetime& node) override {
     lifetimes.push_back(node.apostrophe.bits);
-    if (node.ident.text != "static") met_non_static = true;
     Visit::visit_lifetime(node);
   }
   void visit_type_path(const TypePath& node) override {
@@ -74,10 +73,24 @@ std::string described(SpanList spans, const Lexed& lexed) {
   return "[" + out + "]";
 }
 
-Type* fold(Replacements& fold, const Type& node) { return fold.fold_type(node); }
-Expr* fold(Replacements& fold, const Expr& node) { return fold.fold_expr(node); }
-GenericParam* fold(Replacements& fold, const GenericParam& node) { return fold.fold_generic_param(node); }
-WherePredicate* fold(Replacements& fold, const WherePredicate& node) { return fold.fold_where_predicate(node); }
+// The derive's replacement at `'static`, noting whether it replaced a
+// lifetime of another name.
+class FreeReplacements : public ReplaceLifetime {
+ public:
+  explicit FreeReplacements(Arena& arena) : ReplaceLifetime(arena, static_lt()) {}
+  bool replaced_non_static = false;
+
+  Lifetime fold_lifetime(Lifetime node) override {
+    const Lifetime out = ReplaceLifetime::fold_lifetime(node);
+    if (out.ident.text != node.ident.text) replaced_non_static = true;
+    return out;
+  }
+};
+
+Type* fold(Fold& fold, const Type& node) { return fold.fold_type(node); }
+Expr* fold(Fold& fold, const Expr& node) { return fold.fold_expr(node); }
+GenericParam* fold(Fold& fold, const GenericParam& node) { return fold.fold_generic_param(node); }
+WherePredicate* fold(Fold& fold, const WherePredicate& node) { return fold.fold_where_predicate(node); }
 
 void visit(Visit& visit, const Type& node) { visit.visit_type(node); }
 void visit(Visit& visit, const Expr& node) { visit.visit_expr(node); }
@@ -122,12 +135,15 @@ std::string lifetime_disagreement(const Node& node, const Meetings& met, Lexed& 
 
 // Each identifier of the input, taken as the one type parameter, is found
 // exactly when Visit meets it as a type path; a lifetime is found exactly
-// when Visit meets one other than `'static`.
+// when the derive's replacement replaces one other than `'static` (both
+// count free lifetimes only).
 template <class Node>
-std::string detection_disagreement(const Node& node, const Meetings& met, const Lexed& lexed) {
-  if (detected(node, ParamNameSet()).lifetime != met.met_non_static) {
-    return met.met_non_static ? "detection misses a lifetime that Visit meets"
-                              : "detection finds a lifetime that Visit does not meet";
+std::string detection_disagreement(const Node& node, const Meetings& met, Lexed& lexed) {
+  FreeReplacements replacements(lexed.arena);
+  fold(replacements, node);
+  if (detected(node, ParamNameSet()).lifetime != replacements.replaced_non_static) {
+    return replacements.replaced_non_static ? "detection misses a lifetime that the replacement replaces"
+                                            : "detection finds a lifetime that the replacement keeps";
   }
   for (const TokenTree& tree : lexed.tokens.trees) {
     if (tree.kind != TokenKind::Ident) continue;

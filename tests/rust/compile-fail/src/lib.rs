@@ -17,6 +17,9 @@
 //! reports for the case must be expected by one annotation, and every
 //! annotation must be met.
 //!
+//! A line `// edition YEAR` builds the case in that edition (2021
+//! otherwise).
+//!
 //! A case whose source uses `#[cfg(feature = "fault")]` also has an accepted
 //! twin: the same source built without that feature, which must compile. The
 //! feature switches on the fault, so that the two differ only in it.
@@ -81,6 +84,7 @@ pub struct Case {
     pub name: String,
     pub path: PathBuf,
     pub source: String,
+    pub edition: String,
     pub expected: Vec<Expected>,
     /// Whether the case has an accepted twin, built without its fault.
     pub has_twin: bool,
@@ -127,10 +131,16 @@ fn read_case(path: &Path) -> Case {
         "{}: a case must expect at least one error",
         path.display()
     );
+    let edition = source
+        .lines()
+        .find_map(|line| line.strip_prefix("// edition "))
+        .unwrap_or("2021")
+        .to_string();
     Case {
         name,
         path: path.to_path_buf(),
         has_twin: source.contains(FAULT_FEATURE),
+        edition,
         source,
         expected,
     }
@@ -368,11 +378,11 @@ fn error_of(diagnostic: &json::Json, cargo_message: &json::Json) -> Option<Repor
 /// change so that cargo rebuilds only what changed. A case's crate has its
 /// fault on; its twin, the same source, has it off.
 fn write_workspace(root: &Path, workspace: &Path, cases: &[Case]) {
-    let mut crates: Vec<(String, &str, bool)> = Vec::new();
+    let mut crates: Vec<(String, &Case, bool)> = Vec::new();
     for case in cases {
-        crates.push((case.name.clone(), &case.source, true));
+        crates.push((case.name.clone(), case, true));
         if case.has_twin {
-            crates.push((case.twin_name(), &case.source, false));
+            crates.push((case.twin_name(), case, false));
         }
     }
     let members: Vec<String> = crates
@@ -387,18 +397,19 @@ fn write_workspace(root: &Path, workspace: &Path, cases: &[Case]) {
         ),
     );
     let tether = root.join("runtime");
-    for (name, source, fault) in &crates {
+    for (name, case, fault) in &crates {
         let manifest = format!(
-            "[package]\nname = {name:?}\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\n\n\
+            "[package]\nname = {name:?}\nversion = \"0.0.0\"\nedition = {:?}\npublish = false\n\n\
              [dependencies]\ntether = {{ path = {:?} }}\ntether-derive = {{ path = {:?} }}\n\n\
              [features]\ndefault = [{}]\nfault = []\n",
+            case.edition,
             tether.display().to_string(),
             root.display().to_string(),
             if *fault { "\"fault\"" } else { "" },
         );
         let dir = workspace.join(name);
         write_if_changed(&dir.join("Cargo.toml"), &manifest);
-        write_if_changed(&dir.join("src/lib.rs"), source);
+        write_if_changed(&dir.join("src/lib.rs"), &case.source);
     }
     let names: BTreeSet<&str> = crates.iter().map(|(name, ..)| name.as_str()).collect();
     for entry in fs::read_dir(workspace)

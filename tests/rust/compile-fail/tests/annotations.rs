@@ -76,6 +76,7 @@ fn c() {} //~ ERROR E0599
         name: "case".to_string(),
         path: PathBuf::new(),
         source: source.to_string(),
+        edition: "2021".to_string(),
         expected: parse_annotations(source).unwrap(),
         has_twin: false,
     };
