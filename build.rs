@@ -1,7 +1,15 @@
-// Compiles the C++ core under core/ (all but core/source) into a static
+// Compiles the C++ core's plug-in folders (the `core/NAME/**` entries of
+// Cargo.toml's `include` list, the one place they are named) into a static
 // library linked into the proc macro. Tools and flags come from the
 // environment as usual: CXX, CXXFLAGS, CXXSTDLIB and AR, each also as
 // VAR_<target>, VAR_<target_with_underscores>, HOST_VAR or TARGET_VAR.
+//
+// The units and their contents do not depend on the job count, the
+// compiler runs in OUT_DIR on relative names, and with sccache as cargo's
+// rustc wrapper it wraps the C++ compiles too: with the same compiler the
+// objects are the same in every checkout, and a shared cache hits between
+// them. Beside its first compile, it runs one more per token taken from
+// cargo's jobserver.
 //
 // Cargo compiles this file before anything else of the plug-in, so its
 // compile time is paid in every clean build: it is written with plain loops
@@ -9,48 +17,63 @@
 // iterator chains, closures, sorting and string searches (BENCHMARKS.md).
 
 use std::env::var;
-use std::fs;
-use std::io::ErrorKind;
+use std::fs::{self, File};
+use std::io::{ErrorKind, Read, Write};
+use std::path::Path;
 use std::process::{exit, Child, Command, Stdio};
+use std::thread::sleep;
+use std::time::Duration;
 
-// -Og builds as fast as -O0 and runs nearly as fast as -O2; without
-// exceptions and type information each unit compiles faster (figures in
-// BENCHMARKS.md). Running out of memory then ends the process, as in rustc.
-const FLAGS: [&str; 5] = ["-Og", "-std=c++20", "-fPIC", "-fno-exceptions", "-fno-rtti"];
-/// Tried in this order when CXX is not set; the message of a failure lists them.
-const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
-/// Rust text (lexer, token dump, Unicode tables) is read only by the
-/// command-line expander: rustc hands the plug-in its tokens ready-made.
-const SOURCE_TEXT_FOLDER: &str = "source";
-/// One unit per job: the standard headers are read once per unit, and with
-/// more than four jobs that cost outweighs the shorter units.
-const MAX_UNITS: usize = 4;
+// Of the compilers and levels measured, clang++ -O0 gives the fastest clean
+// build, and g++ -O0 beats g++ -Og; the unoptimised core's slower run is
+// within the noise of a user's `cargo check`. Without exceptions and type
+// information each unit compiles faster (figures in BENCHMARKS.md). Running
+// out of memory then ends the process, as in rustc.
+const FLAGS: [&str; 5] = ["-O0", "-std=c++20", "-fPIC", "-fno-exceptions", "-fno-rtti"];
+/// Looked up on PATH in this order when CXX is not set.
+const DEFAULT_COMPILERS: [&str; 3] = ["clang++", "g++", "c++"];
+/// A CXX whose program is one of these already wraps its compiler.
+const COMPILER_WRAPPERS: [&str; 5] = ["ccache", "sccache", "distcc", "icecc", "buildcache"];
+/// Units compiled, whatever the job count, so that every build gives the
+/// same machine code. Two build fastest with two jobs, where each unit
+/// reading the standard headers again outweighs shorter units.
+const UNITS: usize = 2;
 /// The compile cost of a file apart from its own code, in bytes of source.
 const FILE_COST: usize = 3000;
+const SUPPORTED: &str =
+    "supported: a GCC-style C++20 compiler (clang++ or g++) for a Unix-like target";
 
 fn main() {
     let root = path_var("CARGO_MANIFEST_DIR");
     let out = path_var("OUT_DIR");
-    let core = format!("{root}/core");
     let mut env = Env {
         target: var("TARGET").unwrap_or_default(),
         host: var("HOST").unwrap_or_default(),
         directives: String::new(),
     };
-    let (folders, sources) = read_core(&core);
+    if env.target.ends_with("-msvc") {
+        fail(
+            &format!(
+                "the target {} builds with MSVC, which is not supported; {SUPPORTED}",
+                env.target
+            ),
+            "",
+        );
+    }
+    let folders = plugin_folders(&root);
+    let units = write_units(read_sources(&root, &folders), &out);
+    let compiler = Compiler::from_env(&mut env, &root);
     let jobs = number(&var("NUM_JOBS").unwrap_or_default()).unwrap_or(1);
-    let units = write_units(sources, jobs, &out);
-    let compiler = Compiler::from_env(&mut env, &core);
-    let objects = compiler.compile(&units, &mut env.directives);
+    let objects = compiler.compile(&units, &out, Jobserver::from_env(jobs), &mut env.directives);
     archive(&mut env, &format!("{out}/libtether_core.a"), &objects);
     let stdlib = cxx_stdlib(&mut env);
 
     // Printed only once the build succeeded, so that a failure's message is
     // the first line of the build script's output.
     let mut directives = env.directives;
-    directives += "cargo:rerun-if-changed=build.rs\n";
+    directives += "cargo:rerun-if-changed=build.rs\ncargo:rerun-if-changed=Cargo.toml\n";
     for folder in &folders {
-        directives += &format!("cargo:rerun-if-changed={folder}\n");
+        directives += &format!("cargo:rerun-if-changed={root}/{folder}\n");
     }
     directives += &format!("cargo:rustc-link-search=native={out}\n");
     directives += "cargo:rustc-link-lib=static=tether_core\n";
@@ -104,38 +127,47 @@ impl Env {
     }
 }
 
-/// The C++ compiler: the program named by a variable, or the defaults to
-/// try in order, and the flags to pass it.
+/// The command that compiles a unit: a wrapper, the compiler, its flags.
 struct Compiler {
-    candidates: Vec<String>,
-    named_by: Option<String>,
+    wrapper: Option<String>,
+    program: String,
+    /// The variable that named the program, for messages.
+    named_by: String,
     flags: Vec<String>,
 }
 
 impl Compiler {
     /// CXX's first word is the program, the rest leading flags; then ours,
     /// then CXXFLAGS (which may override ours).
-    fn from_env(env: &mut Env, core: &str) -> Compiler {
+    fn from_env(env: &mut Env, root: &str) -> Compiler {
         let mut compiler = Compiler {
-            candidates: Vec::new(),
-            named_by: None,
+            wrapper: None,
+            program: String::new(),
+            named_by: String::new(),
             flags: Vec::new(),
         };
         match env.nonblank_var("CXX") {
             Some((variable, value)) => {
                 for word in value.split_whitespace() {
-                    match compiler.candidates.is_empty() {
-                        true => compiler.candidates.push(word.to_string()),
+                    match compiler.program.is_empty() {
+                        true => compiler.program = word.to_string(),
                         false => compiler.flags.push(word.to_string()),
                     }
                 }
-                compiler.named_by = Some(variable);
+                compiler.named_by = variable;
             }
-            None => {
-                for program in &DEFAULT_COMPILERS {
-                    compiler.candidates.push((*program).to_string());
-                }
-            }
+            None => compiler.program = default_compiler(),
+        }
+        let stem = file_stem(&compiler.program);
+        if stem == "cl" || stem == "clang-cl" {
+            fail(&format!("the C++ compiler `{}` named by {} is MSVC-style, which is not supported; {SUPPORTED}", compiler.program, compiler.named_by), "");
+        }
+        let mut wrapped = false;
+        for wrapper in &COMPILER_WRAPPERS {
+            wrapped |= stem == *wrapper;
+        }
+        if !wrapped {
+            compiler.wrapper = sccache_wrapper(env);
         }
         for flag in &FLAGS {
             compiler.flags.push((*flag).to_string());
@@ -145,34 +177,73 @@ impl Compiler {
                 compiler.flags.push(flag.to_string());
             }
         }
-        compiler.flags.push(format!("-I{core}"));
+        compiler.flags.push(format!("-I{root}/core"));
         compiler
     }
 
-    /// Compiles every unit at once (there are no more units than jobs);
+    /// Compiles every unit, at most as many at once as the jobserver allows;
     /// returns the objects and adds the compiler's warnings to `directives`.
-    fn compile(mut self, units: &[String], directives: &mut String) -> Vec<String> {
-        let mut running: Vec<(&String, String, Child)> = Vec::new();
-        for unit in units {
-            let object = format!("{}.o", &unit[..unit.len() - ".cpp".len()]);
-            let child = self.start(unit, &object);
-            running.push((unit, object, child));
-        }
-        let mut objects = Vec::new();
+    fn compile(
+        &self,
+        units: &[String],
+        out: &str,
+        mut jobs: Jobserver,
+        directives: &mut String,
+    ) -> Vec<String> {
+        let mut running: Vec<(usize, Option<u8>, Child)> = Vec::new();
+        let mut implicit_token_free = true;
+        let mut next = 0;
         let mut errors = String::new();
-        for (unit, object, child) in running {
-            let output = match child.wait_with_output() {
-                Ok(output) => output,
-                Err(e) => fail(&format!("waiting for the C++ compiler failed: {e}"), ""),
-            };
-            let messages = String::from_utf8_lossy(&output.stderr);
-            if !output.status.success() {
-                errors += &format!("compiling {unit} failed:\n{messages}\n");
+        while next < units.len() || !running.is_empty() {
+            while next < units.len() {
+                let token = match implicit_token_free {
+                    true => None,
+                    false => match jobs.acquire() {
+                        Some(token) => Some(token),
+                        None => break,
+                    },
+                };
+                implicit_token_free = false;
+                match self.start(&units[next], out) {
+                    Ok(child) => running.push((next, token, child)),
+                    Err(message) => {
+                        jobs.release(token);
+                        stop(running, &mut jobs);
+                        fail(&message, "");
+                    }
+                }
+                next += 1;
             }
-            for line in messages.lines() {
-                *directives += &format!("cargo:warning={line}\n");
+            let mut ended = false;
+            let mut i = 0;
+            while i < running.len() {
+                match running[i].2.try_wait() {
+                    Ok(None) => i += 1,
+                    Ok(Some(status)) => {
+                        let (unit, token, _) = running.swap_remove(i);
+                        match token {
+                            Some(_) => jobs.release(token),
+                            None => implicit_token_free = true,
+                        }
+                        let log = format!("{out}/{}.log", units[unit]);
+                        report(
+                            &units[unit],
+                            &log,
+                            status.success(),
+                            &mut errors,
+                            directives,
+                        );
+                        ended = true;
+                    }
+                    Err(e) => {
+                        stop(running, &mut jobs);
+                        fail(&format!("waiting for the C++ compiler failed: {e}"), "");
+                    }
+                }
             }
-            objects.push(object);
+            if !ended {
+                sleep(Duration::from_millis(5));
+            }
         }
         if !errors.is_empty() {
             fail(
@@ -180,38 +251,200 @@ impl Compiler {
                 &errors,
             );
         }
+        let mut objects = Vec::new();
+        for unit in units {
+            objects.push(format!("{out}/{unit}.o"));
+        }
         objects
     }
 
-    /// Starts the first candidate that exists, which then stays the only one.
-    fn start(&mut self, unit: &str, object: &str) -> Child {
-        while !self.candidates.is_empty() {
-            let mut command = Command::new(&self.candidates[0]);
-            for flag in &self.flags {
-                command.arg(flag);
-            }
-            command.arg("-c").arg(unit).arg("-o").arg(object);
-            match command.stdout(Stdio::null()).stderr(Stdio::piped()).spawn() {
-                Ok(child) => {
-                    self.candidates.truncate(1);
-                    return child;
-                }
-                Err(e) if e.kind() == ErrorKind::NotFound && self.named_by.is_none() => {
-                    self.candidates.remove(0);
-                }
-                Err(e) => {
-                    let program = &self.candidates[0];
-                    let variable = self.named_by.as_deref().unwrap_or("CXX");
-                    let why = match e.kind() {
-                        ErrorKind::NotFound => "was not found".to_string(),
-                        _ => format!("cannot be run ({e})"),
-                    };
-                    fail(&format!("the C++ compiler `{program}` named by {variable} {why}; set {variable} to a C++20 compiler"), "");
-                }
+    /// Starts compiling `unit` in `out`, its messages going to `unit.log`.
+    fn start(&self, unit: &str, out: &str) -> Result<Child, String> {
+        let log = match File::create(format!("{out}/{unit}.log")) {
+            Ok(file) => file,
+            Err(e) => return Err(format!("cannot write in {out}: {e}")),
+        };
+        let mut command = match &self.wrapper {
+            Some(wrapper) => Command::new(wrapper),
+            None => Command::new(&self.program),
+        };
+        if self.wrapper.is_some() {
+            command.arg(&self.program);
+        }
+        command.args(&self.flags);
+        command
+            .arg("-c")
+            .arg(format!("{unit}.cpp"))
+            .arg("-o")
+            .arg(format!("{unit}.o"));
+        command.current_dir(out).stdout(Stdio::null()).stderr(log);
+        match command.spawn() {
+            Ok(child) => Ok(child),
+            Err(e) => {
+                let why = match e.kind() {
+                    ErrorKind::NotFound => "was not found".to_string(),
+                    _ => format!("cannot be run ({e})"),
+                };
+                let (program, variable) = (&self.program, &self.named_by);
+                Err(match &self.wrapper {
+                    Some(wrapper) => format!("`{wrapper}`, cargo's rustc wrapper, {why}"),
+                    None if variable.is_empty() => {
+                        format!("the C++ compiler `{program}` {why}; set CXX to a C++20 compiler")
+                    }
+                    None => format!("the C++ compiler `{program}` named by {variable} {why}; set {variable} to a C++20 compiler"),
+                })
             }
         }
-        fail("no C++ compiler found (tried `c++`, `g++`, `clang++`); install one or set CXX to a C++20 compiler", "")
     }
+}
+
+/// Passes the compiler's messages in `log` on as cargo warnings, and those
+/// of a failed compile also into `errors`.
+fn report(unit: &str, log: &str, succeeded: bool, errors: &mut String, directives: &mut String) {
+    let messages = fs::read_to_string(log).unwrap_or_default();
+    if !succeeded {
+        *errors += &format!("compiling {unit} failed:\n{messages}\n");
+    }
+    for line in messages.lines() {
+        *directives += &format!("cargo:warning={line}\n");
+    }
+}
+
+/// Kills the compiles still running and gives their tokens back.
+fn stop(mut running: Vec<(usize, Option<u8>, Child)>, jobs: &mut Jobserver) {
+    for (_, token, child) in &mut running {
+        let _ = child.kill();
+        let _ = child.wait();
+        jobs.release(*token);
+    }
+}
+
+/// The first of the default compilers on PATH.
+fn default_compiler() -> String {
+    let path = std::env::var_os("PATH").unwrap_or_default();
+    for program in &DEFAULT_COMPILERS {
+        for dir in std::env::split_paths(&path) {
+            let file = dir.join(format!("{program}{}", std::env::consts::EXE_SUFFIX));
+            if file.is_file() {
+                return (*program).to_string();
+            }
+        }
+    }
+    fail("no C++ compiler found (tried `clang++`, `g++`, `c++`); install one or set CXX to a C++20 compiler", "")
+}
+
+/// sccache, when cargo runs rustc through it.
+fn sccache_wrapper(env: &mut Env) -> Option<String> {
+    for variable in &["RUSTC_WRAPPER", "CARGO_BUILD_RUSTC_WRAPPER"] {
+        env.directives += &format!("cargo:rerun-if-env-changed={variable}\n");
+        if let Ok(wrapper) = var(variable) {
+            if file_stem(wrapper.trim()) == "sccache" {
+                return Some(wrapper.trim().to_string());
+            }
+        }
+    }
+    None
+}
+
+/// A program's file name without folders and `.exe`.
+fn file_stem(program: &str) -> &str {
+    match Path::new(program).file_stem() {
+        Some(stem) => stem.to_str().unwrap_or(""),
+        None => "",
+    }
+}
+
+/// Cargo's jobserver, where one can be read: a compile beside the first
+/// takes a token (a byte) from it and writes it back when it ends. Without
+/// one, as many compiles run at once as cargo has jobs.
+struct Jobserver {
+    tokens: Option<File>,
+    free_jobs: usize,
+}
+
+impl Jobserver {
+    fn from_env(jobs: usize) -> Jobserver {
+        let tokens = match var("CARGO_MAKEFLAGS") {
+            Ok(flags) => open_jobserver(&flags),
+            Err(_) => None,
+        };
+        Jobserver {
+            tokens,
+            free_jobs: jobs.saturating_sub(1),
+        }
+    }
+
+    /// A token if one is free now; never waits.
+    fn acquire(&mut self) -> Option<u8> {
+        let mut byte = [0u8];
+        match &mut self.tokens {
+            Some(file) => match file.read(&mut byte) {
+                Ok(1) => Some(byte[0]),
+                _ => None,
+            },
+            None if self.free_jobs > 0 => {
+                self.free_jobs -= 1;
+                Some(b'+')
+            }
+            None => None,
+        }
+    }
+
+    fn release(&mut self, token: Option<u8>) {
+        let Some(byte) = token else { return };
+        match &mut self.tokens {
+            Some(file) => {
+                let _ = file.write_all(&[byte]);
+            }
+            None => self.free_jobs += 1,
+        }
+    }
+}
+
+/// The jobserver named by `--jobserver-auth=` (or the older
+/// `--jobserver-fds=`) in MAKEFLAGS-style flags, opened without blocking:
+/// `fifo:PATH`, or `R,W`, the descriptors of a pipe this process inherited,
+/// opened anew through /proc so that our reads do not block other holders.
+fn open_jobserver(flags: &str) -> Option<File> {
+    let mut auth = None;
+    for word in flags.split_whitespace() {
+        for prefix in &["--jobserver-auth=", "--jobserver-fds="] {
+            if let Some(value) = word.strip_prefix(prefix) {
+                auth = Some(value);
+            }
+        }
+    }
+    let auth = auth?;
+    if let Some(path) = auth.strip_prefix("fifo:") {
+        return open_nonblocking(path);
+    }
+    let read_fd = auth.split(',').next()?;
+    number(read_fd)?;
+    match cfg!(any(target_os = "linux", target_os = "android")) {
+        true => open_nonblocking(&format!("/proc/self/fd/{read_fd}")),
+        false => None,
+    }
+}
+
+#[cfg(unix)]
+fn open_nonblocking(path: &str) -> Option<File> {
+    use std::os::unix::fs::OpenOptionsExt;
+    #[cfg(any(target_os = "linux", target_os = "android"))]
+    const O_NONBLOCK: i32 = match () {
+        _ if cfg!(any(target_arch = "mips", target_arch = "mips64")) => 0x80,
+        _ if cfg!(any(target_arch = "sparc", target_arch = "sparc64")) => 0x4000,
+        _ => 0o4000,
+    };
+    #[cfg(not(any(target_os = "linux", target_os = "android")))]
+    const O_NONBLOCK: i32 = 4;
+    let mut options = fs::OpenOptions::new();
+    options.read(true).write(true).custom_flags(O_NONBLOCK);
+    options.open(path).ok()
+}
+
+#[cfg(not(unix))]
+fn open_nonblocking(_: &str) -> Option<File> {
+    None
 }
 
 fn archive(env: &mut Env, archive: &str, objects: &[String]) {
@@ -221,10 +454,7 @@ fn archive(env: &mut Env, archive: &str, objects: &[String]) {
     };
     let _ = fs::remove_file(archive);
     let mut command = Command::new(&ar);
-    command.arg("crs").arg(archive);
-    for object in objects {
-        command.arg(object);
-    }
+    command.arg("crs").arg(archive).args(objects);
     match command.output() {
         Ok(output) if output.status.success() => {}
         Ok(output) => fail(
@@ -270,32 +500,59 @@ fn is_llvm_libcxx_target(triple: &str) -> bool {
     false
 }
 
-/// The folders under core/ the plug-in is built from, in name order, and
-/// their .cpp files with each one's estimated compile cost, costliest first.
-fn read_core(core: &str) -> (Vec<String>, Vec<(usize, String)>) {
+/// The `core/NAME` folders named by `"core/NAME/**"` lines of Cargo.toml's
+/// `include` list, in their order there.
+fn plugin_folders(root: &str) -> Vec<String> {
+    let manifest = match fs::read_to_string(format!("{root}/Cargo.toml")) {
+        Ok(text) => text,
+        Err(e) => fail(&format!("cannot read {root}/Cargo.toml: {e}"), ""),
+    };
     let mut folders = Vec::new();
-    for entry in read_dir(core) {
-        let Ok(entry) = entry else { continue };
-        let path = entry.path();
-        if path.is_dir() && !path.ends_with(SOURCE_TEXT_FOLDER) {
-            insert_sorted(&mut folders, (0, path.to_string_lossy().into_owned()));
+    for line in manifest.lines() {
+        let entry = line.trim();
+        let entry = match entry.ends_with(',') {
+            true => &entry[..entry.len() - 1],
+            false => entry,
+        };
+        let (head, tail) = ("\"core/", "/**\"");
+        if entry.len() > head.len() + tail.len() && entry.starts_with(head) && entry.ends_with(tail)
+        {
+            folders.push(entry[1..entry.len() - tail.len()].to_string());
         }
     }
+    if folders.is_empty() {
+        fail(
+            "Cargo.toml's `include` list names no \"core/NAME/**\" folder",
+            "",
+        );
+    }
+    folders
+}
+
+/// The .cpp files of `folders`, relative to core/, with each one's
+/// estimated compile cost, costliest first.
+fn read_sources(root: &str, folders: &[String]) -> Vec<(usize, String)> {
     let mut sources = Vec::new();
-    for (_, folder) in &folders {
-        for entry in read_dir(folder) {
+    for folder in folders {
+        let dir = format!("{root}/{folder}");
+        let entries = match fs::read_dir(&dir) {
+            Ok(entries) => entries,
+            Err(e) => fail(&format!("cannot read {dir}: {e}"), ""),
+        };
+        for entry in entries {
             let Ok(entry) = entry else { continue };
-            let path = entry.path().to_string_lossy().into_owned();
-            if path.ends_with(".cpp") {
-                insert_sorted(&mut sources, (compile_cost(&path), path));
+            let name = entry.file_name().to_string_lossy().into_owned();
+            if name.ends_with(".cpp") {
+                let size = match entry.metadata() {
+                    Ok(meta) => meta.len() as usize,
+                    Err(_) => 0,
+                };
+                let path = format!("{}/{name}", &folder["core/".len()..]);
+                insert_sorted(&mut sources, (FILE_COST + size, path));
             }
         }
     }
-    let mut names = Vec::new();
-    for (_, folder) in folders {
-        names.push(folder);
-    }
-    (names, sources)
+    sources
 }
 
 /// Inserts by descending cost, then by name: a stable order without the
@@ -310,27 +567,14 @@ fn insert_sorted(list: &mut Vec<(usize, String)>, item: (usize, String)) {
     list.insert(at, item);
 }
 
-fn read_dir(dir: &str) -> fs::ReadDir {
-    match fs::read_dir(dir) {
-        Ok(entries) => entries,
-        Err(e) => fail(&format!("cannot read {dir}: {e}"), ""),
-    }
-}
-
-/// A file's share of compile time, estimated by its size plus a fixed cost
-/// per file, for the header code each file instantiates (the small derive
-/// files, built from token templates, cost more than their size says).
-/// It balances the units better than counting parentheses (BENCHMARKS.md).
-fn compile_cost(source: &str) -> usize {
-    let size = fs::metadata(source).map(|meta| meta.len() as usize).unwrap_or(0);
-    FILE_COST + size
-}
-
-/// Writes one unity translation unit per job (the standard headers are read
-/// once per unit, not once per source), the sources spread by cost, each
-/// onto the lightest unit so far. Unchanged units are not rewritten.
-fn write_units(sources: Vec<(usize, String)>, jobs: usize, out: &str) -> Vec<String> {
-    let count = jobs.clamp(1, MAX_UNITS).min(sources.len().max(1));
+/// Writes the unity translation units `unit0.cpp`, ... in `out` (the
+/// standard headers are read once per unit, not once per source), the
+/// sources spread by cost, each onto the lightest unit so far; a file's
+/// cost is its size plus a fixed cost for the header code each file
+/// instantiates. Returns the units' names; unchanged units are not
+/// rewritten.
+fn write_units(sources: Vec<(usize, String)>, out: &str) -> Vec<String> {
+    let count = UNITS.min(sources.len().max(1));
     let mut units: Vec<(usize, String)> = vec![(0, String::new()); count];
     for (cost, source) in sources {
         let mut lightest = 0;
@@ -342,9 +586,10 @@ fn write_units(sources: Vec<(usize, String)>, jobs: usize, out: &str) -> Vec<Str
         units[lightest].0 += cost;
         units[lightest].1 += &format!("#include \"{source}\"\n");
     }
-    let mut paths = Vec::new();
+    let mut names = Vec::new();
     for (i, (_, text)) in units.iter().enumerate() {
-        let path = format!("{out}/unit{i}.cpp");
+        let name = format!("unit{i}");
+        let path = format!("{out}/{name}.cpp");
         let unchanged = match fs::read_to_string(&path) {
             Ok(old) => old == *text,
             Err(_) => false,
@@ -354,9 +599,9 @@ fn write_units(sources: Vec<(usize, String)>, jobs: usize, out: &str) -> Vec<Str
                 fail(&format!("cannot write {path}: {e}"), "");
             }
         }
-        paths.push(path);
+        names.push(name);
     }
-    paths
+    names
 }
 
 /// A decimal number, without the standard parse's generic code.

@@ -7,16 +7,25 @@
 # configuration once per round) so that the machine's noise hits all alike;
 # medians of REPEAT (3) rounds, in seconds.
 # Breakdown from `cargo build --timings`: compiling build.rs, running it (the
-# C++ step; each unit's compile timed by a compiler wrapper), the crate.
+# C++ step), the crate; with CXX set, each unit's compile is timed by a
+# compiler wrapper (without it, build.rs picks its default compiler).
 #   bench/build-time.sh               CPUS: the cores to pin to (default: the
 #                                     first four this shell may use)
+#   PROFILES="debug release"          the profiles to build (default: both)
+#   SCCACHE=1                         every build with RUSTC_WRAPPER=sccache and
+#                                     a warm cache: each timed build follows an
+#                                     untimed one that fills a cache of its own
 # Work tree: build-bench/build-time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=$root/build-bench/build-time
 repeat=${REPEAT:-3}
-cxx=${CXX:-c++}
+cxx=${CXX:-}
+profiles=${PROFILES:-debug release}
+sccache=${SCCACHE:-}
+# A server of its own, apart from any other sccache user on the machine.
+export SCCACHE_SERVER_PORT=${SCCACHE_SERVER_PORT:-4317}
 mkdir -p "$work"
 
 # The cores to pin to, one per line.
@@ -41,16 +50,31 @@ exit $status
 EOF
 chmod +x "$wrapper"
 
+# A clean build of a crate, pinned, in $target.
+cargo_build() {
+  local crate=$1 jobs=$2 flag=$3
+  rm -rf "$target"
+  (
+    cd "$crate"
+    [ -n "$cxx" ] && export CXX="$wrapper $cxx"
+    [ -n "$sccache" ] && export RUSTC_WRAPPER=sccache SCCACHE_DIR=$work/sccache
+    CARGO_TARGET_DIR=$target pinned "$jobs" cargo build --offline -q --lib -j "$jobs" $flag --timings 2>/dev/null
+  )
+}
+
 # One clean build; appends "name value" lines to the run's record.
 build_once() {
   local crate=$1 profile=$2 jobs=$3 record=$4 target=$work/target start flag=""
   [ "$profile" = release ] && flag=--release
-  rm -rf "$target"
   export TIMED_CXX_LOG=$work/units.log
+  if [ -n "$sccache" ]; then
+    sccache --stop-server >/dev/null 2>&1 || true
+    rm -rf "$work/sccache"
+    cargo_build "$crate" "$jobs" "$flag"
+  fi
   : >"$TIMED_CXX_LOG"
   start=$(date +%s.%N)
-  (cd "$crate" && CXX="$wrapper $cxx" CARGO_TARGET_DIR=$target \
-    pinned "$jobs" cargo build --offline -q --lib -j "$jobs" $flag --timings 2>/dev/null)
+  cargo_build "$crate" "$jobs" "$flag"
   echo "total $(echo "$(date +%s.%N) - $start" | bc)" >>"$record"
   sed -n '/const UNIT_DATA/,/^];/p' "$target"/cargo-timings/cargo-timing.html | sed '1s/.*=//; $s/;$//' |
     jq -r '.[] | "\(if .target == " build-script" then "build.rs-compile"
@@ -61,7 +85,7 @@ build_once() {
 
 crates=("$root:tether-derive" "$root/bench/reference:reference")
 configs=()
-for profile in debug release; do
+for profile in $profiles; do
   for jobs in 2 4; do
     for crate in "${crates[@]}"; do configs+=("$crate:$profile:$jobs"); done
   done
@@ -83,7 +107,7 @@ medians() {
     done
 }
 
-echo "cores: ${cpus[*]:0:4}; $(rustc --version); $($cxx --version | head -n 1); median of $repeat"
+echo "cores: ${cpus[*]:0:4}; $(rustc --version); CXX=${cxx:-(build.rs default)}${sccache:+; warm sccache}; median of $repeat"
 printf '%-14s %-8s %-4s %s\n' crate profile jobs "seconds: total, then steps"
 for config in "${configs[@]}"; do
   IFS=: read -r dir name profile jobs <<<"$config"

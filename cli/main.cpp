@@ -134,8 +134,9 @@ void report(const Lexed& lexed, const Error& error, Span call_site) {
 // A fault in the derive, or an exception from it, at the derive attribute
 // and worded as the compiler shows it.
 void report_internal_error(const Lexed& lexed, const Error& fault, Span derive_at) {
-  const std::string text = "derive(Tetherable) internal error: " + (fault.empty() ? "" : fault.messages[0].text);
-  report(lexed, Error::at(derive_at, text), derive_at);
+  const std::string text =
+      "derive(Tetherable) internal error: " + std::string(fault.empty() ? "" : fault.messages[0].text.view());
+  report(lexed, Error::at(derive_at, Text(text)), derive_at);
 }
 
 int reprint(Lexed& lexed) {

@@ -9,24 +9,27 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#if __cpp_exceptions
 #include <exception>
+#endif
 #include <new>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "derive/derive.h"
 #include "syntax/error.h"
 #include "tokens/arena.h"
 #include "tokens/sorted.h"
+#include "tokens/text.h"
 #include "tokens/token.h"
 #include "tokens/utf8.h"
 
 namespace {
 
 using tether::Delimiter;
+using tether::Scratch;
 using tether::Spacing;
 using tether::Span;
+using tether::Text;
 using tether::TokenKind;
 using tether::TokenStream;
 using tether::TokenTree;
@@ -83,8 +86,10 @@ bool is_identifier(std::string_view text, bool raw) {
   return text != "_" && text != "crate" && text != "self" && text != "super" && text != "Self";
 }
 
-std::string at_token(size_t index, std::string_view what) {
-  return "malformed input token " + std::to_string(index) + ": " + std::string(what);
+Text at_token(size_t index, std::string_view what) {
+  Text text = "malformed input token ";
+  text.append_decimal(index);
+  return text + ": " + what;
 }
 
 // What is wrong with a span handle of an input token, or nullptr.
@@ -94,8 +99,8 @@ const char* span_fault(uint32_t handle) {
   return nullptr;
 }
 
-// Converts one input token; returns an empty string or what is wrong with it.
-std::string convert_token(const tether_input& input, size_t index, TokenTree& tree) {
+// Converts one input token; returns an empty text or what is wrong with it.
+Text convert_token(const tether_input& input, size_t index, TokenTree& tree) {
   const tether_token& token = input.tokens[index];
   if (const char* fault = span_fault(token.span)) return at_token(index, fault);
   Span span = Span::input(token.span);
@@ -143,7 +148,7 @@ std::string convert_token(const tether_input& input, size_t index, TokenTree& tr
 // group (or past the end), or `count` if all groups nest properly.
 template <class Trees>
 size_t first_misnested_group(const Trees& trees, size_t count) {
-  std::vector<size_t> group_ends;  // ends of the groups around the current tree, innermost last
+  Scratch<size_t> group_ends;  // ends of the groups around the current tree, innermost last
   for (size_t index = 0; index < count; ++index) {
     while (!group_ends.empty() && group_ends.back() == index) group_ends.pop_back();
     if (trees[index].kind != TokenKind::Group) continue;
@@ -154,8 +159,8 @@ size_t first_misnested_group(const Trees& trees, size_t count) {
   return count;
 }
 
-// Checks the whole buffer and converts it; returns an empty string or the first fault.
-std::string read_input(const tether_input& input, TokenStream& stream) {
+// Checks the whole buffer and converts it; returns an empty text or the first fault.
+Text read_input(const tether_input& input, TokenStream& stream) {
   if (input.token_count > 0 && input.tokens == nullptr) return "malformed input: token array is null";
   if (input.text_len > 0 && input.text == nullptr) return "malformed input: text buffer is null";
   if (input.token_count >= tether::kNoSource) return "malformed input: too many tokens";
@@ -164,7 +169,7 @@ std::string read_input(const tether_input& input, TokenStream& stream) {
 
   stream.trees.resize(input.token_count);
   for (size_t index = 0; index < input.token_count; ++index) {
-    std::string fault = convert_token(input, index, stream.trees[index]);
+    Text fault = convert_token(input, index, stream.trees[index]);
     if (!fault.empty()) return fault;
   }
   size_t misnested = first_misnested_group(stream.trees, input.token_count);
@@ -172,15 +177,15 @@ std::string read_input(const tether_input& input, TokenStream& stream) {
   return {};
 }
 
-// The output as the ABI lays it out, in vectors until it is complete.
+// The output as the ABI lays it out, in scratch buffers until it is complete.
 struct FlatOutput {
-  std::vector<tether_token> tokens;
-  std::string text;
+  Scratch<tether_token> tokens;
+  Scratch<char> text;
 };
 
 uint32_t append_text(FlatOutput& out, std::string_view text) {
   auto offset = static_cast<uint32_t>(out.text.size());
-  out.text.append(text);
+  out.text.append(text.data(), text.size());
   return offset;
 }
 
@@ -205,7 +210,7 @@ class InputSpans {
   }
 
  private:
-  std::vector<uint32_t> handles_;
+  Scratch<uint32_t> handles_;
 };
 
 bool spans_defined(const TokenTree& tree, const InputSpans& input) {
@@ -213,17 +218,17 @@ bool spans_defined(const TokenTree& tree, const InputSpans& input) {
   return tree.kind != TokenKind::Group || (input.defines(tree.open) && input.defines(tree.close));
 }
 
-// Converts the derive's output; returns an empty string or what is wrong with it.
-std::string write_output(const TokenStream& stream, const TokenStream& input, FlatOutput& out) {
+// Converts the derive's output; returns an empty text or what is wrong with it.
+Text write_output(const TokenStream& stream, const TokenStream& input, FlatOutput& out) {
   const size_t input_count = input.size();
   if (first_misnested_group(stream.trees, stream.trees.size()) != stream.trees.size()) {
     return "derive produced a group that reaches past its enclosing group";
   }
   const InputSpans input_spans(input);
-  out.tokens.resize(stream.trees.size());
+  out.tokens.reserve(stream.trees.size());
   for (size_t index = 0; index < stream.trees.size(); ++index) {
     const TokenTree& tree = stream.trees[index];
-    tether_token& token = out.tokens[index];
+    tether_token& token = out.tokens.emplace_back();
     std::memset(&token, 0, sizeof token);
     if (!spans_defined(tree, input_spans)) return "derive produced a span that the input did not define";
     token.span = tree.span.bits;
@@ -289,13 +294,15 @@ constexpr std::string_view out_of_memory = "derive ran out of memory";
 
 void expand(const tether_input& input, tether_output& output) {
   if (input.version != TETHER_ABI_VERSION) {
-    set_message(output, TETHER_VERSION_MISMATCH,
-                "tether ABI version mismatch: caller speaks version " + std::to_string(input.version) +
-                    ", core speaks version " + std::to_string(TETHER_ABI_VERSION));
+    Text message = "tether ABI version mismatch: caller speaks version ";
+    message.append_decimal(input.version);
+    message += ", core speaks version ";
+    message.append_decimal(TETHER_ABI_VERSION);
+    set_message(output, TETHER_VERSION_MISMATCH, message);
     return;
   }
   TokenStream in;
-  std::string fault = read_input(input, in);
+  Text fault = read_input(input, in);
   if (!fault.empty()) return set_message(output, TETHER_INTERNAL_ERROR, fault);
 
   tether::Arena arena;
@@ -340,7 +347,7 @@ extern "C" void tether_expand(const tether_input* input, tether_output* output) 
   } catch (const std::exception& error) {
     tether_output_free(output);
     try {
-      set_message(*output, TETHER_INTERNAL_ERROR, std::string("internal error in the derive: ") + error.what());
+      set_message(*output, TETHER_INTERNAL_ERROR, Text("internal error in the derive: ") + error.what());
     } catch (...) {
       set_message(*output, TETHER_INTERNAL_ERROR, "internal error in the derive");
     }

@@ -1,7 +1,5 @@
 #include "derive/lifetimes.h"
 
-#include <string>
-
 #include "derive/written.h"
 #include "syntax/grammar.h"
 #include "syntax/parse.h"
@@ -13,7 +11,7 @@ Lifetime static_lt() { return Lifetime{Span::call_site(), Ident{"static", Span::
 Lifetime custom_lt(std::string_view text, Fault& fault) {
   Lifetime lifetime;
   if (make_lifetime(text, Span::call_site(), lifetime)) return lifetime;
-  fault.raise("not a lifetime: " + std::string(text));
+  fault.raise(Text("not a lifetime: ") + text);
   return static_lt();
 }
 

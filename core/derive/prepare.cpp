@@ -1,7 +1,5 @@
 #include "derive/prepare.h"
 
-#include <string>
-
 #include "derive/lifetimes.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
@@ -52,7 +50,8 @@ std::string_view callback_param_name(const Generics& generics, Arena& arena) {
   auto is_taken = [&](std::string_view name) { return contains_name(taken.data(), taken.size(), name); };
   if (!is_taken("F")) return "F";
   for (uint32_t i = 0;; ++i) {
-    const std::string candidate = "F" + std::to_string(i);
+    Text candidate = "F";
+    candidate.append_decimal(i);
     if (!is_taken(candidate)) return arena.save(candidate);
   }
 }

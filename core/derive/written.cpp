@@ -4,10 +4,10 @@
 
 namespace tether {
 
-void Fault::raise(std::string what) {
+void Fault::raise(Text what) {
   if (raised_) return;
   raised_ = true;
-  what_ = std::move(what);
+  what_ = static_cast<Text&&>(what);
 }
 
 Outcome fault_outcome(const Fault& fault, Error& error) {
@@ -42,8 +42,8 @@ WherePredicate* parse_written_predicate(const TokenStream& tokens, Arena& arena,
   Error error;
   WherePredicate* predicate = parse_where_predicate({kept, static_cast<uint32_t>(size)}, arena, error);
   if (predicate == nullptr) {
-    const std::string reason = error.empty() ? "no message" : error.messages.front().text;
-    fault.raise("a predicate the derive wrote does not parse: " + reason);
+    const std::string_view reason = error.empty() ? "no message" : error.messages.front().text.view();
+    fault.raise(Text("a predicate the derive wrote does not parse: ") + reason);
   }
   return predicate;
 }

@@ -9,11 +9,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "tokens/arena.h"
+#include "tokens/text.h"
 #include "tokens/token.h"
 
 namespace tether {
@@ -21,13 +21,13 @@ namespace tether {
 class Fault {
  public:
   // Keeps `what` unless a fault was met before.
-  void raise(std::string what);
+  void raise(Text what);
   bool raised() const { return raised_; }
-  const std::string& what() const { return what_; }
+  const Text& what() const { return what_; }
 
  private:
   bool raised_ = false;
-  std::string what_;
+  Text what_;
 };
 
 // What became of one derive.

@@ -2,9 +2,32 @@
 
 namespace tether {
 
-Error Error::at(Span span, std::string text) {
+Messages& Messages::operator=(const Messages& other) {
+  if (this != &other) {
+    clear();
+    for (const Message& message : other) push_back(message);
+  }
+  return *this;
+}
+
+Messages& Messages::operator=(Messages&& other) {
+  if (this != &other) {
+    clear();
+    items_ = static_cast<Scratch<Message*>&&>(other.items_);
+  }
+  return *this;
+}
+
+void Messages::push_back(Message message) { items_.push_back(new Message(static_cast<Message&&>(message))); }
+
+void Messages::clear() {
+  for (Message* message : items_) delete message;
+  items_.clear();
+}
+
+Error Error::at(Span span, Text text) {
   Error error;
-  error.messages.push_back(Message{std::move(text), span, span});
+  error.messages.push_back(Message{static_cast<Text&&>(text), span, span});
   return error;
 }
 

@@ -3,24 +3,61 @@
 // span, and becomes compile-error tokens at the edge of the derive.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "tokens/arena.h"
+#include "tokens/text.h"
 #include "tokens/token.h"
 
 namespace tether {
 
 struct Message {
-  std::string text;
+  Text text;
   Span start;
   Span end;
 };
 
-struct Error {
-  std::vector<Message> messages;
+// The messages of an error, in order, each held on the heap (a message's
+// text owns memory, so the messages cannot be moved as bytes).
+class Messages {
+ public:
+  Messages() = default;
+  Messages(const Messages& other) { *this = other; }
+  Messages(Messages&&) = default;
+  Messages& operator=(const Messages& other);
+  Messages& operator=(Messages&& other);
+  ~Messages() { clear(); }
 
-  static Error at(Span span, std::string text);
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  Message& operator[](size_t i) const { return *items_[i]; }
+  Message& front() const { return *items_.front(); }
+  void push_back(Message message);
+  void clear();
+
+  // Iterates over the messages themselves, not the pointers to them.
+  class Iterator {
+   public:
+    explicit Iterator(Message* const* at) : at_(at) {}
+    Message& operator*() const { return **at_; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    Message* const* at_;
+  };
+  Iterator begin() const { return Iterator(items_.begin()); }
+  Iterator end() const { return Iterator(items_.end()); }
+
+ private:
+  Scratch<Message*> items_;
+};
+
+struct Error {
+  Messages messages;
+
+  static Error at(Span span, Text text);
   bool empty() const { return messages.empty(); }
 };
 

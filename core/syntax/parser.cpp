@@ -85,7 +85,7 @@ bool Parser::eat_punct(std::string_view op) {
 
 bool Parser::expect_punct(std::string_view op, Punct& out) {
   if (eat_punct(op, out)) return true;
-  std::string what = "`";
+  Text what = "`";
   what += op;
   what += "`";
   return fail_expected(what);
@@ -114,7 +114,7 @@ bool Parser::eat_keyword(std::string_view kw) {
 
 bool Parser::expect_keyword(std::string_view kw, Ident& out) {
   if (eat_keyword(kw, out)) return true;
-  std::string what = "`";
+  Text what = "`";
   what += kw;
   what += "`";
   return fail_expected(what);
@@ -180,8 +180,8 @@ Parser Parser::inside_invisible(unsigned n) const {
   return inner;
 }
 
-bool Parser::fail(Span span, std::string text) {
-  if (error_.empty()) error_ = Error::at(span, std::move(text));
+bool Parser::fail(Span span, Text text) {
+  if (error_.empty()) error_ = Error::at(span, static_cast<Text&&>(text));
   return false;
 }
 
@@ -191,22 +191,23 @@ Span Parser::next_span() const {
   return t->kind == TokenKind::Group ? t->open : t->span;
 }
 
-bool Parser::fail_at(const TokenTree* tree, std::string text) {
-  if (!tree) return fail(end_span_, "unexpected end of input, " + text);
-  return fail(tree->kind == TokenKind::Group ? tree->open : tree->span, std::move(text));
+bool Parser::fail_at(const TokenTree* tree, Text text) {
+  if (!tree) return fail(end_span_, Text("unexpected end of input, ") + text);
+  return fail(tree->kind == TokenKind::Group ? tree->open : tree->span, static_cast<Text&&>(text));
 }
 
 bool Parser::fail_expected(std::string_view what) {
-  std::string text = "expected ";
+  Text text = "expected ";
   text += what;
-  return fail_at(peek(), std::move(text));
+  return fail_at(peek(), static_cast<Text&&>(text));
 }
 
 Parser::Nest::Nest(Parser& parser, bool counts_level)
     : parser_(parser), counts_level_(counts_level), ok_(!counts_level || ++parser.depth_ <= kMaxNesting) {
   if (ok_) return;
-  parser.fail(parser.next_span(),
-              "nesting too deep: the item nests more than " + std::to_string(kMaxNesting) + " levels");
+  Text message = "nesting too deep: the item nests more than ";
+  message.append_decimal(kMaxNesting);
+  parser.fail(parser.next_span(), message + " levels");
   parser.too_deep_ = true;
 }
 

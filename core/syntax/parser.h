@@ -95,8 +95,8 @@ class Parser {
   auto attempt(Body&& body);
 
   // ---- errors
-  bool fail(Span span, std::string text);
-  bool fail_at(const TokenTree* tree, std::string text);
+  bool fail(Span span, Text text);
+  bool fail_at(const TokenTree* tree, Text text);
   // "expected X" at the next token, or "unexpected end of input, expected X".
   bool fail_expected(std::string_view what);
   Span next_span() const;

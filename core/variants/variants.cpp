@@ -1,7 +1,5 @@
 #include "variants/variants.h"
 
-#include <string>
-
 #include "syntax/grammar.h"
 #include "syntax/print.h"
 
@@ -21,11 +19,12 @@ void push_path_sep(TokenStream& out) {
 VariantEntry make_entry(Ident prefix, Ident ident, const Fields& fields, Arena& arena) {
   VariantEntry entry{prefix, ident, &fields, {}};
   if (fields.kind == FieldsKind::Unit) return entry;
-  entry.bindings.reserve(fields.fields.size());
+  entry.bindings.size = static_cast<uint32_t>(fields.fields.size());
+  entry.bindings.data = arena.make_array<Binding>(entry.bindings.size);
   for (uint32_t i = 0; i < fields.fields.size(); ++i) {
     const Field& field = fields.fields[i];
     const Span span = first_span(field).call_site_located_at();
-    entry.bindings.push_back(Binding{Ident{binding_name(i, arena), span, false}, BindingStyle::ByRef, &field, i});
+    entry.bindings[i] = Binding{Ident{binding_name(i, arena), span, false}, BindingStyle::ByRef, &field, i};
   }
   return entry;
 }
@@ -65,7 +64,9 @@ void field_list(const VariantEntry& entry, Element element, TokenStream& out) {
 
 }  // namespace
 
-std::string_view binding_name(uint32_t index, Arena& arena) { return arena.save("__binding_" + std::to_string(index)); }
+std::string_view binding_name(uint32_t index, Arena& arena) {
+  return arena.save(Text("__binding_").append_decimal(index));
+}
 
 bool VariantList::build(const DeriveInput& input, Arena& arena, VariantList& out, Error& error) {
   out.entries_.clear();

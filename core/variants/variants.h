@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
@@ -27,7 +26,7 @@ struct VariantEntry {
   Ident prefix;  // the enum's name; absent for a struct
   Ident ident;
   const Fields* fields = nullptr;
-  std::vector<Binding> bindings;  // one per field, none for a unit shape
+  List<Binding> bindings;  // one per field, none for a unit shape; in the arena
 };
 
 using VariantCallback = FunctionRef<void(const VariantEntry&, TokenStream&)>;
@@ -40,7 +39,7 @@ class VariantList {
   // `union` keyword). Binding texts are saved in `arena`.
   static bool build(const DeriveInput& input, Arena& arena, VariantList& out, Error& error);
 
-  const std::vector<VariantEntry>& entries() const { return entries_; }
+  const Scratch<VariantEntry>& entries() const { return entries_; }
 
   void set_binding_styles(FunctionRef<BindingStyle(const Binding&)> style_of);
 
@@ -50,7 +49,7 @@ class VariantList {
   void binding_arms(BindingCallback body, TokenStream& out) const;
 
  private:
-  std::vector<VariantEntry> entries_;
+  Scratch<VariantEntry> entries_;
 };
 
 // `__binding_N` for the field at `index` of its variant, saved in `arena`.

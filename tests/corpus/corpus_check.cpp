@@ -422,7 +422,7 @@ class Checker {
       if (!input) {
         if (error.empty()) return "parse failed without a message";
         const Message& m = error.messages.front();
-        return "parse error at " + where(spans, m.start) + ": " + m.text;
+        return "parse error at " + where(spans, m.start) + ": " + std::string(m.text.view());
       }
       print(*input, printed);
     } catch (const std::exception& e) {

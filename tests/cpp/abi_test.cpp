@@ -98,6 +98,8 @@ TEST(Abi, RejectsMalformedBuffersWithAMessage) {
   const MalformedCase cases[] = {
       {"version", "struct S;", [](Buffer&, tether_input& in) { in.version = 0; }, TETHER_VERSION_MISMATCH,
        "tether ABI version mismatch: caller speaks version 0, core speaks version 1"},
+      {"version of ten digits", "struct S;", [](Buffer&, tether_input& in) { in.version = 4294967295u; },
+       TETHER_VERSION_MISMATCH, "tether ABI version mismatch: caller speaks version 4294967295, core speaks version 1"},
       {"descendants past the end", "struct S(u8);", [](Buffer& b, tether_input&) { b.tokens[2].descendants = 3; },
        TETHER_INTERNAL_ERROR, "malformed input token 2: group descendants reach past the enclosing group"},
       {"descendants past the enclosing group", "struct S([u8] u16);", [](Buffer& b, tether_input&) { b.tokens[3].descendants = 3; },

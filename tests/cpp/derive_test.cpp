@@ -217,7 +217,7 @@ TEST(DeriveErrors, CompileErrorsAtTheirSpans) {
 TEST(DeriveErrors, ManualUnionIsACompileError) {
   const Expansion out = expand("#[tether(prove_covariance_manually)]\nunion U<'x> { a: &'x u8 }");
   ASSERT_EQ(out.error.messages.size(), 1u);
-  const std::string& message = out.error.messages[0].text;
+  const std::string message(out.error.messages[0].text.view());
   EXPECT_EQ(message, "derive(Tetherable) cannot prove covariance manually for a union");
   EXPECT_EQ(out.text.rfind(":: core :: compile_error ! {", 0), 0u) << out.text;
   EXPECT_EQ(out.text.find("unsafe"), std::string::npos) << out.text;

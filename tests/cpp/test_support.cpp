@@ -130,7 +130,9 @@ Derived derive(TokenSlice input, Arena& arena) {
   return derived;
 }
 
-std::string first_message(const Error& error) { return error.empty() ? "" : error.messages[0].text; }
+std::string first_message(const Error& error) {
+  return error.empty() ? "" : std::string(error.messages[0].text.view());
+}
 
 std::string first_position(const Error& error, const SourceMap& spans) {
   return error.empty() ? "" : position(error.messages[0].start, spans);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "tokens/arena.h"
 #include "source/lexer.h"
 #include "tokens/token.h"
+
+namespace tether {
+// For messages in test output: the core's own text type next to std's.
+inline std::ostream& operator<<(std::ostream& out, const Text& text) { return out << text.view(); }
+}  // namespace tether
 
 namespace tether::testing {
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TokenStream output;
   Error error;
   const Outcome outcome = tetherable_derive(tokens.slice(), arena, output, error);
-  if (outcome == Outcome::Fault) fuzz::fail("internal fault", error.messages.front().text + "\n" + std::string(source));
+  if (outcome == Outcome::Fault) fuzz::fail("internal fault", std::string(error.messages.front().text.view()) + "\n" + std::string(source));
   if (outcome == Outcome::Impl) {
     if (!starts_with_words(output.slice(), {"unsafe", "impl"})) fuzz::fail("expansion is no impl", fuzz::render(output.slice()));
   } else {

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const DeriveInput* again = parse_derive_input(printed.slice(), arena, again_error);
   if (again == nullptr) {
     fuzz::fail("printed item does not parse again",
-               fuzz::render(printed.slice()) + "\n" + again_error.messages[0].text);
+               fuzz::render(printed.slice()) + "\n" + std::string(again_error.messages[0].text.view()));
   }
   TokenStream reprinted;
   print(*again, reprinted);

@@ -74,7 +74,7 @@ fn a_missing_compiler_is_reported_first_with_the_variable_to_set() {
         ),
         (
             &[("PATH", bin), ("RUSTC", &rustc)],
-            "no C++ compiler found (tried `c++`, `g++`, `clang++`); install one or set CXX to a C++20 compiler",
+            "no C++ compiler found (tried `clang++`, `g++`, `c++`); install one or set CXX to a C++20 compiler",
         ),
     ];
     for (vars, message) in cases {
