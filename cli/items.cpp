@@ -30,8 +30,8 @@ struct Attr {
 // brackets of the `cfg_attr`.
 struct SeenAttr {
   Attr written;
-  uint32_t bracket;      // index of the written bracket group
-  TokenSlice contents;   // what the brackets hold
+  uint32_t bracket;     // index of the written bracket group
+  TokenSlice contents;  // what the brackets hold
   bool from_cfg_attr = false;
 };
 
@@ -196,8 +196,8 @@ bool ran_out_of_input(const Error& error) {
          error.messages.front().text.starts_with("unexpected end of input");
 }
 
-DeriveItem derive_item(const Level& level, const Attrs& attrs, uint32_t body_start, uint32_t keyword,
-                       Arena& arena, uint32_t& end) {
+DeriveItem derive_item(const Level& level, const Attrs& attrs, uint32_t body_start, uint32_t keyword, Arena& arena,
+                       uint32_t& end) {
   DeriveItem item;
   const TokenTree* name = level.at(level.after(keyword));
   if (name != nullptr && name->kind == TokenKind::Ident) item.name = name->text;
@@ -205,7 +205,8 @@ DeriveItem derive_item(const Level& level, const Attrs& attrs, uint32_t body_sta
   item.predicates = attrs.predicates;
   std::vector<uint32_t> candidates;
   for (uint32_t i = level.after(keyword); i < level.trees.size; i = level.after(i)) {
-    if (level.trees[i].is_punct(';') || is_group(&level.trees[i], Delimiter::Brace)) candidates.push_back(level.after(i));
+    if (level.trees[i].is_punct(';') || is_group(&level.trees[i], Delimiter::Brace))
+      candidates.push_back(level.after(i));
   }
   if (candidates.empty()) candidates.push_back(level.trees.size);
   end = candidates.front();
@@ -241,7 +242,7 @@ std::vector<DeriveItem> find_derive_items(TokenSlice file, Arena& arena) {
   constexpr uint32_t kNone = UINT32_MAX;
   struct Walk {
     Level level;
-    uint32_t before = kNone;       // the tree stepped over last
+    uint32_t before = kNone;  // the tree stepped over last
     uint32_t before_that = kNone;
   };
   std::vector<DeriveItem> items;
@@ -277,7 +278,8 @@ std::vector<DeriveItem> find_derive_items(TokenSlice file, Arena& arena) {
       level.pos = index;
       continue;
     }
-    const bool descend = level.trees[index].kind == TokenKind::Group && !is_macro_body(level, walk.before, walk.before_that);
+    const bool descend =
+        level.trees[index].kind == TokenKind::Group && !is_macro_body(level, walk.before, walk.before_that);
     const TokenSlice contents = descend ? level.trees.group_contents(index) : TokenSlice{};
     walk.before_that = walk.before;
     walk.before = index;

@@ -167,15 +167,12 @@ bool derive_item(const Options& options, Lexed& lexed, const DeriveItem& item, T
     error = Error::at(Span::call_site(), exception.what());
   }
   switch (outcome) {
-    case Outcome::Impl:
-      return true;
+    case Outcome::Impl: return true;
     case Outcome::Refused:
       report(lexed, error, item.derive_at);
       if (options.tokens) append_compile_error(error, lexed.arena, output);
       return false;
-    case Outcome::Fault:
-      report_internal_error(lexed, error, item.derive_at);
-      return false;
+    case Outcome::Fault: report_internal_error(lexed, error, item.derive_at); return false;
   }
   return false;
 }

@@ -14,8 +14,8 @@ namespace {
 // an argument list: `as (A, B)`, `&mut [u8]`.
 bool spaced_before_group(const TokenTree& word) {
   static constexpr std::array<std::string_view, 22> kWords = {
-      "as", "in", "if", "match", "while", "return", "mut", "where", "let", "else", "unsafe",
-      "impl", "dyn", "for", "move", "break", "yield", "const", "static", "ref", "use", "type"};
+      "as",   "in",  "if",  "match", "while", "return", "mut",   "where",  "let", "else", "unsafe",
+      "impl", "dyn", "for", "move",  "break", "yield",  "const", "static", "ref", "use",  "type"};
   return !word.raw && std::find(kWords.begin(), kWords.end(), word.text) != kWords.end();
 }
 
@@ -49,8 +49,8 @@ class Writer {
   bool prev_path_sep_ = false;       // the second `:` of `::`
   bool prev_angle_open_ = false;
   bool prev_angle_close_ = false;
-  bool prev_block_ = false;          // a brace group written on lines of its own
-  bool prev_attribute_ = false;      // the bracket group of `#[...]`
+  bool prev_block_ = false;      // a brace group written on lines of its own
+  bool prev_attribute_ = false;  // the bracket group of `#[...]`
 
   void newline() {
     if (line_start_) return;
@@ -88,7 +88,8 @@ class Writer {
     if (glued_to_prev()) return false;
     const bool after_word = prev_->kind == TokenKind::Ident || prev_->kind == TokenKind::Literal;
     switch (tree.punct) {
-      case ',': case ';': return false;
+      case ',':
+      case ';': return false;
       case '.': return tree.spacing == Spacing::Joint && prev_->kind == TokenKind::Punct && !prev_angle_close_;
       case ':': return tree.spacing == Spacing::Joint && !after_word && !prev_angle_close_;
       case '<': return !after_word;
@@ -127,19 +128,18 @@ class Writer {
         space = space_before_punct(tree);
         write(std::string_view(&tree.punct, 1), space);
         break;
-      case TokenKind::Group:
-        break;
+      case TokenKind::Group: break;
     }
     after_token(tree);
   }
 
   void after_token(const TokenTree& tree) {
-    const bool operator_tail = prev_ != nullptr && prev_->spacing == Spacing::Joint &&
-                               (prev_->is_punct('-') || prev_->is_punct('='));
-    const bool unary_position = prev_ == nullptr || prev_prefix_ || prev_angle_open_ ||
-                                (prev_->kind == TokenKind::Punct && !prev_angle_close_);
-    prev_path_sep_ = tree.is_punct(':') && tree.spacing == Spacing::Alone && prev_ != nullptr &&
-                     prev_->is_punct(':') && prev_->spacing == Spacing::Joint;
+    const bool operator_tail =
+        prev_ != nullptr && prev_->spacing == Spacing::Joint && (prev_->is_punct('-') || prev_->is_punct('='));
+    const bool unary_position =
+        prev_ == nullptr || prev_prefix_ || prev_angle_open_ || (prev_->kind == TokenKind::Punct && !prev_angle_close_);
+    prev_path_sep_ = tree.is_punct(':') && tree.spacing == Spacing::Alone && prev_ != nullptr && prev_->is_punct(':') &&
+                     prev_->spacing == Spacing::Joint;
     prev_angle_open_ = tree.is_punct('<');
     prev_angle_close_ = tree.is_punct('>') && !operator_tail;
     prev_prefix_ = tree.kind == TokenKind::Punct && tree.spacing == Spacing::Alone &&

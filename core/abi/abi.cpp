@@ -36,7 +36,8 @@ using tether::TokenTree;
 
 constexpr std::string_view kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
 
-static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN && static_cast<int>(Delimiter::Bracket) == TETHER_BRACKET &&
+static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN &&
+              static_cast<int>(Delimiter::Bracket) == TETHER_BRACKET &&
               static_cast<int>(Delimiter::Brace) == TETHER_BRACE && static_cast<int>(Delimiter::None) == TETHER_NONE);
 static_assert(tether::kNoSource == TETHER_NO_SOURCE);
 
@@ -58,8 +59,8 @@ static_assert(offsetof(tether_input, version) == 0 && offsetof(tether_input, tok
               offsetof(tether_input, text_len) == 4 * kPointer);
 static_assert(sizeof(tether_output) == 5 * kPointer && alignof(tether_output) == kPointer);
 static_assert(offsetof(tether_output, status) == 0 && offsetof(tether_output, tokens) == kPointer &&
-              offsetof(tether_output, token_count) == 2 * kPointer &&
-              offsetof(tether_output, text) == 3 * kPointer && offsetof(tether_output, text_len) == 4 * kPointer);
+              offsetof(tether_output, token_count) == 2 * kPointer && offsetof(tether_output, text) == 3 * kPointer &&
+              offsetof(tether_output, text_len) == 4 * kPointer);
 
 bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != std::string_view::npos; }
 
@@ -116,7 +117,8 @@ Text convert_token(const tether_input& input, size_t index, TokenTree& tree) {
       std::string_view text(input.text + token.text_offset, token.text_len);
       if (token.kind == TETHER_IDENT) {
         const bool raw = (token.flags & TETHER_FLAG_RAW) != 0;
-        if (!is_identifier(text, raw)) return at_token(index, raw ? "text is no raw identifier" : "text is no identifier");
+        if (!is_identifier(text, raw))
+          return at_token(index, raw ? "text is no raw identifier" : "text is no identifier");
         tree = TokenTree::ident(text, span, raw);
       } else {
         if ((token.flags & TETHER_FLAG_NEW_STRING) != 0) return at_token(index, "input literal marked as a new string");
@@ -139,8 +141,7 @@ Text convert_token(const tether_input& input, size_t index, TokenTree& tree) {
       tree.descendants = token.descendants;
       return {};
     }
-    default:
-      return at_token(index, "unknown token kind");
+    default: return at_token(index, "unknown token kind");
   }
 }
 
@@ -309,13 +310,9 @@ void expand(const tether_input& input, tether_output& output) {
   TokenStream result;
   tether::Error error;
   switch (tether::tetherable_derive(in.slice(), arena, result, error)) {
-    case tether::Outcome::Impl:
-      break;
-    case tether::Outcome::Refused:
-      tether::append_compile_error(error, arena, result);
-      break;
-    case tether::Outcome::Fault:
-      return set_message(output, TETHER_INTERNAL_ERROR, error.messages.front().text);
+    case tether::Outcome::Impl: break;
+    case tether::Outcome::Refused: tether::append_compile_error(error, arena, result); break;
+    case tether::Outcome::Fault: return set_message(output, TETHER_INTERNAL_ERROR, error.messages.front().text);
   }
 
   FlatOutput flat;

@@ -36,21 +36,21 @@ enum tether_delimiter { TETHER_PAREN = 0, TETHER_BRACKET = 1, TETHER_BRACE = 2, 
 #define TETHER_NO_SOURCE 0xFFFFFFFFu
 
 typedef struct tether_token {
-  uint8_t kind;        /* enum tether_kind */
+  uint8_t kind; /* enum tether_kind */
   uint8_t flags;
-  uint8_t delimiter;   /* GROUP: enum tether_delimiter */
-  uint8_t punct;       /* PUNCT: the ASCII character */
-  uint32_t text_offset;/* IDENT, LITERAL: bytes into the text buffer */
+  uint8_t delimiter;    /* GROUP: enum tether_delimiter */
+  uint8_t punct;        /* PUNCT: the ASCII character */
+  uint32_t text_offset; /* IDENT, LITERAL: bytes into the text buffer */
   uint32_t text_len;
-  uint32_t span;       /* GROUP: the whole group */
-  uint32_t open_span;  /* GROUP only */
-  uint32_t close_span; /* GROUP only */
-  uint32_t descendants;/* GROUP: number of trees inside, at any depth */
-  uint32_t source;     /* output LITERAL copied from the input: index of that input token */
+  uint32_t span;        /* GROUP: the whole group */
+  uint32_t open_span;   /* GROUP only */
+  uint32_t close_span;  /* GROUP only */
+  uint32_t descendants; /* GROUP: number of trees inside, at any depth */
+  uint32_t source;      /* output LITERAL copied from the input: index of that input token */
 } tether_token;
 
 typedef struct tether_input {
-  uint32_t version;    /* TETHER_ABI_VERSION */
+  uint32_t version; /* TETHER_ABI_VERSION */
   const tether_token* tokens;
   size_t token_count;
   const char* text;

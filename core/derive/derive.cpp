@@ -27,14 +27,9 @@ Outcome tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStre
   const PreparedParams params = prepare_params(input, arena, fault);
   if (fault.raised()) return fault_outcome(fault, error);
   switch (params.lifetime_count) {
-    case 0:
-      lifetime_free_impl(params, impl);
-      return Outcome::Impl;
-    case 1:
-      return one_lifetime_impl(input, params, arena, impl, error);
-    default:
-      error = Error::at(first_span(input.generics), kMultipleLifetimes);
-      return Outcome::Refused;
+    case 0: lifetime_free_impl(params, impl); return Outcome::Impl;
+    case 1: return one_lifetime_impl(input, params, arena, impl, error);
+    default: error = Error::at(first_span(input.generics), kMultipleLifetimes); return Outcome::Refused;
   }
 }
 

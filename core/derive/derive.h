@@ -25,7 +25,6 @@ namespace tether {
 // The dispatch on a parsed item: the lifetime-free impl for no lifetime
 // parameter, the covariant or the manual-covariance impl for one, an error
 // for two or more.
-[[nodiscard]] Outcome tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl,
-                                             Error& error);
+[[nodiscard]] Outcome tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl, Error& error);
 
 }  // namespace tether

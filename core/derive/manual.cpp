@@ -74,8 +74,8 @@ void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& 
 
 }  // namespace
 
-Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                               TokenStream& out, Error& error) {
+Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& out,
+                               Error& error) {
   VariantList variants;
   Error refusal;
   if (!VariantList::build(input, arena, variants, refusal)) {

@@ -11,10 +11,10 @@
 namespace tether {
 
 struct PreparedParams {
-  Ident item_ident;                           // with its input span
-  Scratch<TypeParam> decls;                   // type parameters without defaults
-  Scratch<Ident> names;                       // their identifiers
-  Scratch<WherePredicate*> static_bounds;     // `T: 'static` for each name
+  Ident item_ident;                        // with its input span
+  Scratch<TypeParam> decls;                // type parameters without defaults
+  Scratch<Ident> names;                    // their identifiers
+  Scratch<WherePredicate*> static_bounds;  // `T: 'static` for each name
   uint32_t lifetime_count = 0;
   // The name of `transform_mut`'s type parameter: "F", or the first of
   // "F0", "F1", ... when the item declares a generic parameter named "F".

@@ -23,8 +23,7 @@ namespace {
 constexpr char32_t kEnd = 0x110000;  // past the last character
 
 bool is_whitespace(char32_t c) {
-  return (c >= '\t' && c <= '\r') || c == ' ' || c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 ||
-         c == 0x2029;
+  return (c >= '\t' && c <= '\r') || c == ' ' || c == 0x85 || c == 0x200E || c == 0x200F || c == 0x2028 || c == 0x2029;
 }
 
 bool is_id_start(char32_t c) { return c == '_' || unicode::is_xid_start(c); }
@@ -214,7 +213,9 @@ class Lexer {
     out_.push(TokenTree::ident(name, span_from(start), raw));
   }
 
-  void push_literal(size_t begin, SourcePos start) { out_.push(TokenTree::literal(text_lf(begin, cur_.offset), span_from(start))); }
+  void push_literal(size_t begin, SourcePos start) {
+    out_.push(TokenTree::literal(text_lf(begin, cur_.offset), span_from(start)));
+  }
 
   // ---- the token dispatcher ----
 
@@ -247,7 +248,8 @@ class Lexer {
       case 'c':
         if (c == 'b' && peek(1) == '\'') return quoted(Quoted::Byte, 1);
         if (peek(1) == '"') return quoted(c == 'b' ? Quoted::ByteStr : Quoted::CStr, 1);
-        if (peek(1) == 'r' && (peek(2) == '"' || peek(2) == '#')) return raw_string(2, c == 'b' ? Quoted::ByteStr : Quoted::CStr);
+        if (peek(1) == 'r' && (peek(2) == '"' || peek(2) == '#'))
+          return raw_string(2, c == 'b' ? Quoted::ByteStr : Quoted::CStr);
         break;
       default: break;
     }
@@ -302,7 +304,8 @@ class Lexer {
     if (style != DocStyle::None) bump();
     size_t body = cur_.offset;
     while (!at_end() && peek() != '\n') {
-      if (peek() == '\r' && peek(1) != '\n' && style != DocStyle::None) return fail("bare CR not allowed in doc-comment", cur_.pos);
+      if (peek() == '\r' && peek(1) != '\n' && style != DocStyle::None)
+        return fail("bare CR not allowed in doc-comment", cur_.pos);
       bump();
     }
     if (style == DocStyle::None) return true;
@@ -323,7 +326,8 @@ class Lexer {
     }
     size_t body = cur_.offset + (style == DocStyle::None ? 0 : 1);
     for (int depth = 1; depth > 0;) {
-      if (at_end()) return fail(style == DocStyle::None ? "unterminated block comment" : "unterminated block doc-comment", start);
+      if (at_end())
+        return fail(style == DocStyle::None ? "unterminated block comment" : "unterminated block doc-comment", start);
       if (peek() == '/' && peek(1) == '*') {
         bump(2);
         ++depth;
@@ -411,7 +415,10 @@ class Lexer {
   }
 
   bool invalid_identifier(size_t begin, SourcePos start) {
-    eat_while([](char32_t c) { return is_id_continue(c) || (c != kEnd && c >= 0x80 && unicode::is_emoji(c)) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F); });
+    eat_while([](char32_t c) {
+      return is_id_continue(c) || (c != kEnd && c >= 0x80 && unicode::is_emoji(c)) || c == 0x200D ||
+             (c >= 0xFE00 && c <= 0xFE0F);
+    });
     return fail("identifiers cannot contain emoji: `" + std::string(text(begin, cur_.offset)) + "`", start);
   }
 
@@ -475,7 +482,8 @@ class Lexer {
     if (!is_id_start(peek())) return true;
     SourcePos start = cur_.pos;
     bump();
-    if (!is_id_continue(peek()) && src_[cur_.offset - 1] == '_') return fail("underscore literal suffix is not allowed", start);
+    if (!is_id_continue(peek()) && src_[cur_.offset - 1] == '_')
+      return fail("underscore literal suffix is not allowed", start);
     eat_while(is_id_continue);
     return true;
   }
@@ -513,7 +521,11 @@ class Lexer {
     if (!has_digits) return fail("no valid digits found for number", start);
     if (empty_exponent) return fail("expected at least one digit in exponent", start);
     if (is_float && base != 10) {
-      return fail(std::string(base == 2 ? "binary" : base == 8 ? "octal" : "hexadecimal") + " float literal is not supported", start);
+      return fail(std::string(base == 2   ? "binary"
+                              : base == 8 ? "octal"
+                                          : "hexadecimal") +
+                      " float literal is not supported",
+                  start);
     }
     if (base == 2 || base == 8) {
       Cursor end = cur_;
@@ -602,10 +614,15 @@ class Lexer {
       }
       if (rules.single && (c == '\'' || c == '\n' || c == '\r' || c == '\t')) {
         return fail(std::string(kind == Quoted::Char ? "character" : "byte") + " constant must be escaped: `" +
-                        (c == '\'' ? "'" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t") + "`",
+                        (c == '\''   ? "'"
+                         : c == '\n' ? "\\n"
+                         : c == '\r' ? "\\r"
+                                     : "\\t") +
+                        "`",
                     at);
       }
-      if (c == '\r' && peek(1) != '\n') return fail(std::string("bare CR not allowed in ") + rules.name + ", use `\\r` instead", at);
+      if (c == '\r' && peek(1) != '\n')
+        return fail(std::string("bare CR not allowed in ") + rules.name + ", use `\\r` instead", at);
       if (rules.bytes && c >= 0x80) return fail(std::string("non-ASCII character in ") + rules.name + " literal", at);
       if (rules.c_str && c == 0) return fail("null characters in C string literals are not supported", at);
       bump();
@@ -626,9 +643,7 @@ class Lexer {
       case 't':
       case '\\':
       case '\'':
-      case '"':
-        bump();
-        return true;
+      case '"': bump(); return true;
       case '0':
         if (rules.c_str) return fail("null characters in C string literals are not supported", at);
         bump();
@@ -672,7 +687,8 @@ class Lexer {
       if (cur_.offset >= end) return fail("unterminated unicode escape", at);
       if (d == '}') break;
       if (d == '_' && digits == 0) return fail("invalid start of unicode escape: `_`", cur_.pos);
-      if (d != '_' && !is_hex(d)) return fail("invalid character in unicode escape: `" + quoted_char(d) + "`", cur_.pos);
+      if (d != '_' && !is_hex(d))
+        return fail("invalid character in unicode escape: `" + quoted_char(d) + "`", cur_.pos);
       if (d != '_') {
         if (++digits > 6) return fail("overlong unicode escape", at);
         value = value * 16 + hex_value(d);
@@ -713,11 +729,14 @@ class Lexer {
       ++hashes;
     }
     if (hashes > 255) {
-      return fail("too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found " + std::to_string(hashes), start);
+      return fail("too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found " +
+                      std::to_string(hashes),
+                  start);
     }
     if (peek() != '"') {
       if (at_end()) return fail("unterminated raw string", start);
-      return fail("found invalid character; only `#` is allowed in raw string delimitation: " + quoted_char(peek()), start);
+      return fail("found invalid character; only `#` is allowed in raw string delimitation: " + quoted_char(peek()),
+                  start);
     }
     bump();
     size_t close = find_raw_close(cur_.offset, hashes);

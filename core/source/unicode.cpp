@@ -35,7 +35,8 @@ void decompose(char32_t c, std::vector<char32_t>& out) {
   }
   Table<Decomposition> table = kTables.decomposition;
   const Decomposition* end = table.data + table.size;
-  const Decomposition* it = std::lower_bound(table.data, end, c, [](const Decomposition& d, char32_t v) { return d.code < v; });
+  const Decomposition* it =
+      std::lower_bound(table.data, end, c, [](const Decomposition& d, char32_t v) { return d.code < v; });
   if (it == end || it->code != c) {
     out.push_back(c);
     return;
@@ -53,9 +54,10 @@ char32_t compose_pair(char32_t first, char32_t second) {
   }
   Table<Composition> table = kTables.composition;
   const Composition* end = table.data + table.size;
-  const Composition* it = std::lower_bound(table.data, end, std::pair{first, second}, [](const Composition& c, std::pair<char32_t, char32_t> v) {
-    return c.first != v.first ? c.first < v.first : c.second < v.second;
-  });
+  const Composition* it = std::lower_bound(table.data, end, std::pair{first, second},
+                                           [](const Composition& c, std::pair<char32_t, char32_t> v) {
+                                             return c.first != v.first ? c.first < v.first : c.second < v.second;
+                                           });
   return it != end && it->first == first && it->second == second ? it->composite : utf8::kInvalid;
 }
 
@@ -68,7 +70,8 @@ void canonical_order(std::vector<char32_t>& chars) {
     }
     size_t run_end = i;
     while (run_end < chars.size() && combining_class(chars[run_end]) != 0) ++run_end;
-    std::stable_sort(chars.begin() + static_cast<std::ptrdiff_t>(i), chars.begin() + static_cast<std::ptrdiff_t>(run_end), by_class);
+    std::stable_sort(chars.begin() + static_cast<std::ptrdiff_t>(i),
+                     chars.begin() + static_cast<std::ptrdiff_t>(run_end), by_class);
     i = run_end;
   }
 }
@@ -144,9 +147,9 @@ bool escapes_as_unicode(char32_t c) { return in_ranges(kTables.escaped, c); }
 
 bool is_emoji(char32_t c) {
   return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) ||
-         (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2190 && c <= 0x21FF) || (c >= 0x25A0 && c <= 0x25FF) ||
-         c == 0xA9 || c == 0xAE || c == 0x203C || c == 0x2049 || c == 0x2122 || c == 0x2139 || c == 0x3030 ||
-         c == 0x303D || c == 0x3297 || c == 0x3299;
+         (c >= 0x2300 && c <= 0x23FF) || (c >= 0x2190 && c <= 0x21FF) || (c >= 0x25A0 && c <= 0x25FF) || c == 0xA9 ||
+         c == 0xAE || c == 0x203C || c == 0x2049 || c == 0x2122 || c == 0x2139 || c == 0x3030 || c == 0x303D ||
+         c == 0x3297 || c == 0x3299;
 }
 
 bool to_nfc(std::string_view text, std::string& out) {

@@ -110,16 +110,16 @@ struct Attribute {
   TokenSlice contents;  // everything inside the brackets
   Path* path = nullptr;
   AttrArgsKind args_kind = AttrArgsKind::None;
-  Delim args_delim;     // Delimited
-  TokenSlice args;      // Delimited: inside the delimiters; NameValue: after `=`
-  Punct eq;             // NameValue
+  Delim args_delim;  // Delimited
+  TokenSlice args;   // Delimited: inside the delimiters; NameValue: after `=`
+  Punct eq;          // NameValue
 };
 
 // ---------------------------------------------------------------- paths --
 
 // The kinds of a path segment's arguments, each with its node:
 // `<...>` and `(A, B) -> C`.
-#define TETHER_PATH_ARGS_KINDS(X)      \
+#define TETHER_PATH_ARGS_KINDS(X)       \
   X(AngleBracketed, AngleBracketedArgs) \
   X(Parenthesized, ParenthesizedArgs)
 
@@ -240,9 +240,9 @@ struct BoundLifetimes {
 
 // The bound kinds, each with its node; the printer, Visit and Fold
 // dispatch over this table.
-#define TETHER_BOUND_KINDS(X)        \
-  X(Trait, TraitBound)               \
-  X(Lifetime, LifetimeBound)         \
+#define TETHER_BOUND_KINDS(X) \
+  X(Trait, TraitBound)        \
+  X(Lifetime, LifetimeBound)  \
   X(PreciseCapture, PreciseCapture)
 
 enum class BoundKind : uint8_t { TETHER_BOUND_KINDS(TETHER_KIND_ENUMERATOR) };
@@ -255,8 +255,8 @@ struct TypeParamBound {
 // `?Sized`, `~const Trait`, `for<'a> Fn(&'a T)`, `(Trait)`.
 struct TraitBound : TypeParamBound {
   static constexpr BoundKind kKind = BoundKind::Trait;
-  Punct modifier;    // "?" or "~"
-  Ident const_kw;    // `~const` / `const`
+  Punct modifier;  // "?" or "~"
+  Ident const_kw;  // `~const` / `const`
   Ident async_kw;
   BoundLifetimes* binder = nullptr;
   Path* path = nullptr;
@@ -354,7 +354,7 @@ struct WhereClause {
 };
 
 struct Generics {
-  Punct lt;                            // absent when the item has no `<...>`
+  Punct lt;  // absent when the item has no `<...>`
   Punctuated<GenericParam*> params;
   Punct gt;
   WhereClause* where_clause = nullptr;
@@ -364,20 +364,20 @@ struct Generics {
 
 // The type kinds, each with its node; the printer, Visit and Fold dispatch
 // over this table.
-#define TETHER_TYPE_KINDS(X)       \
-  X(Path, TypePath)                \
-  X(Reference, TypeReference)      \
-  X(Ptr, TypePtr)                  \
-  X(Slice, TypeSlice)              \
-  X(Array, TypeArray)              \
-  X(Tuple, TypeTuple)              \
-  X(Paren, TypeParen)              \
-  X(Never, TypeNever)              \
-  X(Infer, TypeInfer)              \
-  X(BareFn, TypeBareFn)            \
-  X(TraitObject, TypeTraitObject)  \
-  X(ImplTrait, TypeImplTrait)      \
-  X(Macro, TypeMacro)              \
+#define TETHER_TYPE_KINDS(X)      \
+  X(Path, TypePath)               \
+  X(Reference, TypeReference)     \
+  X(Ptr, TypePtr)                 \
+  X(Slice, TypeSlice)             \
+  X(Array, TypeArray)             \
+  X(Tuple, TypeTuple)             \
+  X(Paren, TypeParen)             \
+  X(Never, TypeNever)             \
+  X(Infer, TypeInfer)             \
+  X(BareFn, TypeBareFn)           \
+  X(TraitObject, TypeTraitObject) \
+  X(ImplTrait, TypeImplTrait)     \
+  X(Macro, TypeMacro)             \
   X(Group, TypeGroup)
 
 enum class TypeKind : uint8_t { TETHER_TYPE_KINDS(TETHER_KIND_ENUMERATOR) };
@@ -512,46 +512,46 @@ struct TypeGroup : Type {
 // expr_chain.h) names the field that holds its left operand; the printer,
 // Visit and Fold dispatch over this table, so a kind none of them handles
 // does not compile.
-#define TETHER_EXPR_LINKS(X) \
-  X(Await, ExprAwait, base)    \
-  X(Binary, ExprBinary, left)  \
-  X(Call, ExprCall, func)      \
-  X(Cast, ExprCast, expr)      \
-  X(Field, ExprField, base)    \
-  X(Index, ExprIndex, expr)    \
+#define TETHER_EXPR_LINKS(X)              \
+  X(Await, ExprAwait, base)               \
+  X(Binary, ExprBinary, left)             \
+  X(Call, ExprCall, func)                 \
+  X(Cast, ExprCast, expr)                 \
+  X(Field, ExprField, base)               \
+  X(Index, ExprIndex, expr)               \
   X(MethodCall, ExprMethodCall, receiver) \
   X(Try, ExprTry, expr)
 #define TETHER_EXPR_NON_LINKS(X) \
-  X(Array, ExprArray)           \
-  X(Assign, ExprAssign)         \
-  X(Async, ExprAsync)           \
-  X(Block, ExprBlock)           \
-  X(Break, ExprBreak)           \
-  X(Closure, ExprClosure)       \
-  X(Const, ExprConst)           \
-  X(Continue, ExprContinue)     \
-  X(ForLoop, ExprForLoop)       \
-  X(Group, ExprGroup)           \
-  X(If, ExprIf)                 \
-  X(Infer, ExprInfer)           \
-  X(Let, ExprLet)               \
-  X(Lit, ExprLit)               \
-  X(Loop, ExprLoop)             \
-  X(Macro, ExprMacro)           \
-  X(Match, ExprMatch)           \
-  X(Paren, ExprParen)           \
-  X(Path, ExprPath)             \
-  X(Range, ExprRange)           \
-  X(RawAddr, ExprRawAddr)       \
-  X(Reference, ExprReference)   \
-  X(Repeat, ExprRepeat)         \
-  X(Return, ExprReturn)         \
-  X(Struct, ExprStruct)         \
-  X(TryBlock, ExprTryBlock)     \
-  X(Tuple, ExprTuple)           \
-  X(Unary, ExprUnary)           \
-  X(Unsafe, ExprUnsafe)         \
-  X(While, ExprWhile)           \
+  X(Array, ExprArray)            \
+  X(Assign, ExprAssign)          \
+  X(Async, ExprAsync)            \
+  X(Block, ExprBlock)            \
+  X(Break, ExprBreak)            \
+  X(Closure, ExprClosure)        \
+  X(Const, ExprConst)            \
+  X(Continue, ExprContinue)      \
+  X(ForLoop, ExprForLoop)        \
+  X(Group, ExprGroup)            \
+  X(If, ExprIf)                  \
+  X(Infer, ExprInfer)            \
+  X(Let, ExprLet)                \
+  X(Lit, ExprLit)                \
+  X(Loop, ExprLoop)              \
+  X(Macro, ExprMacro)            \
+  X(Match, ExprMatch)            \
+  X(Paren, ExprParen)            \
+  X(Path, ExprPath)              \
+  X(Range, ExprRange)            \
+  X(RawAddr, ExprRawAddr)        \
+  X(Reference, ExprReference)    \
+  X(Repeat, ExprRepeat)          \
+  X(Return, ExprReturn)          \
+  X(Struct, ExprStruct)          \
+  X(TryBlock, ExprTryBlock)      \
+  X(Tuple, ExprTuple)            \
+  X(Unary, ExprUnary)            \
+  X(Unsafe, ExprUnsafe)          \
+  X(While, ExprWhile)            \
   X(Yield, ExprYield)
 // Every expression kind; X takes (kind, node) and, for a link, its left field.
 #define TETHER_EXPR_KINDS(X) TETHER_EXPR_LINKS(X) TETHER_EXPR_NON_LINKS(X)
@@ -814,9 +814,9 @@ struct ExprReturn : Expr {
 
 struct FieldValue {
   List<Attribute> attrs;
-  Ident member;     // a named field
-  Literal index;    // or a tuple index
-  Punct colon;      // absent in the shorthand `S { x }`
+  Ident member;   // a named field
+  Literal index;  // or a tuple index
+  Punct colon;    // absent in the shorthand `S { x }`
   Expr* value = nullptr;
 };
 
@@ -877,22 +877,22 @@ struct ExprYield : Expr {
 
 // ------------------------------------------------------------ patterns --
 
-#define TETHER_PAT_KINDS(X)        \
-  X(Const, PatConst)               \
-  X(Ident, PatIdent)               \
-  X(Lit, PatLit)                   \
-  X(Macro, PatMacro)               \
-  X(Or, PatOr)                     \
-  X(Paren, PatParen)               \
-  X(Path, PatPath)                 \
-  X(Range, PatRange)               \
-  X(Reference, PatReference)       \
-  X(Rest, PatRest)                 \
-  X(Slice, PatSlice)               \
-  X(Struct, PatStruct)             \
-  X(Tuple, PatTuple)               \
-  X(TupleStruct, PatTupleStruct)   \
-  X(Type, PatType)                 \
+#define TETHER_PAT_KINDS(X)      \
+  X(Const, PatConst)             \
+  X(Ident, PatIdent)             \
+  X(Lit, PatLit)                 \
+  X(Macro, PatMacro)             \
+  X(Or, PatOr)                   \
+  X(Paren, PatParen)             \
+  X(Path, PatPath)               \
+  X(Range, PatRange)             \
+  X(Reference, PatReference)     \
+  X(Rest, PatRest)               \
+  X(Slice, PatSlice)             \
+  X(Struct, PatStruct)           \
+  X(Tuple, PatTuple)             \
+  X(TupleStruct, PatTupleStruct) \
+  X(Type, PatType)               \
   X(Wild, PatWild)
 
 enum class PatKind : uint8_t { TETHER_PAT_KINDS(TETHER_KIND_ENUMERATOR) };
@@ -976,7 +976,7 @@ struct FieldPat {
   List<Attribute> attrs;
   Ident member;
   Literal index;
-  Punct colon;     // absent in the shorthand `S { ref x }`
+  Punct colon;  // absent in the shorthand `S { ref x }`
   Pat* pat = nullptr;
 };
 
@@ -1036,7 +1036,7 @@ struct Local : Stmt {
   static constexpr StmtKind kKind = StmtKind::Local;
   List<Attribute> attrs;
   Ident let_kw;
-  Pat* pat = nullptr;   // a PatType when the binding has a type
+  Pat* pat = nullptr;  // a PatType when the binding has a type
   Punct eq;
   Expr* init = nullptr;
   Ident else_kw;
@@ -1085,10 +1085,10 @@ struct Field {
   List<Attribute> attrs;
   Visibility vis;
   Ident unsafe_kw;
-  Ident ident;   // absent for a positional field
+  Ident ident;  // absent for a positional field
   Punct colon;
   Type* type = nullptr;
-  Punct eq;      // a default value `= expr`
+  Punct eq;  // a default value `= expr`
   Expr* default_value = nullptr;
 };
 
@@ -1115,13 +1115,13 @@ struct DeriveInput {
   List<Attribute> attrs;
   Visibility vis;
   DataKind data_kind = DataKind::Struct;
-  Ident keyword;     // `struct`, `enum` or `union`
+  Ident keyword;  // `struct`, `enum` or `union`
   Ident ident;
   Generics generics;
-  Fields fields;     // struct and union
-  Delim brace;       // enum
+  Fields fields;  // struct and union
+  Delim brace;    // enum
   Punctuated<Variant> variants;
-  Punct semi;        // `struct S;` and `struct S(T);`
+  Punct semi;  // `struct S;` and `struct S(T);`
 };
 
 // Makes a node of kind N with its kind tag set.

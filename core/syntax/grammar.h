@@ -18,9 +18,7 @@ Span first_span(const Node& node) {
 }
 
 // A generic parameter list starts at its `<`: no need to print it.
-inline Span first_span(const Generics& node) {
-  return node.lt.present() ? node.lt.span() : Span::call_site();
-}
+inline Span first_span(const Generics& node) { return node.lt.present() ? node.lt.span() : Span::call_site(); }
 
 // Whether the expression reads the same whatever operators stand around it.
 inline bool stands_alone(const Expr& node) {

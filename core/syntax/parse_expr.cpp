@@ -27,19 +27,18 @@ struct BinOp {
 
 // Multi-character spellings come before their prefixes.
 constexpr BinOp kBinOps[] = {
-    {"&&", Prec::And},     {"||", Prec::Or},      {"==", Prec::Compare}, {"!=", Prec::Compare},
-    {"<=", Prec::Compare}, {">=", Prec::Compare}, {"<<", Prec::Shift},   {">>", Prec::Shift},
-    {"<", Prec::Compare},  {">", Prec::Compare},  {"+", Prec::Sum},      {"-", Prec::Sum},
-    {"*", Prec::Product},  {"/", Prec::Product},  {"%", Prec::Product},  {"^", Prec::BitXor},
-    {"&", Prec::BitAnd},   {"|", Prec::BitOr},
+    {"&&", Prec::And},     {"||", Prec::Or},    {"==", Prec::Compare}, {"!=", Prec::Compare}, {"<=", Prec::Compare},
+    {">=", Prec::Compare}, {"<<", Prec::Shift}, {">>", Prec::Shift},   {"<", Prec::Compare},  {">", Prec::Compare},
+    {"+", Prec::Sum},      {"-", Prec::Sum},    {"*", Prec::Product},  {"/", Prec::Product},  {"%", Prec::Product},
+    {"^", Prec::BitXor},   {"&", Prec::BitAnd}, {"|", Prec::BitOr},
 };
 
 constexpr std::string_view kCompoundAssign[] = {"<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|="};
 
 // Keywords that may begin an expression.
 constexpr std::string_view kExprKeywords[] = {
-    "async", "break", "const", "continue", "crate", "false", "for", "if", "let", "loop", "match",
-    "move", "return", "self", "Self", "static", "super", "true", "unsafe", "while", "yield", "try"};
+    "async", "break",  "const", "continue", "crate",  "false", "for",  "if",     "let",   "loop",  "match",
+    "move",  "return", "self",  "Self",     "static", "super", "true", "unsafe", "while", "yield", "try"};
 
 bool is_digits(std::string_view text) {
   if (text.empty()) return false;
@@ -58,20 +57,45 @@ bool is_compare(const Expr* e) {
 
 bool is_block_like(const Expr* e) {
   switch (e->kind) {
-    case ExprKind::If: case ExprKind::Match: case ExprKind::Loop: case ExprKind::While:
-    case ExprKind::ForLoop: case ExprKind::Block: case ExprKind::Unsafe: case ExprKind::Const:
-    case ExprKind::Async: case ExprKind::TryBlock:
-      return true;
-    case ExprKind::Macro:
-      return static_cast<const ExprMacro*>(e)->mac.delim.delimiter == Delimiter::Brace;
-    case ExprKind::Array: case ExprKind::Assign: case ExprKind::Await: case ExprKind::Binary:
-    case ExprKind::Break: case ExprKind::Call: case ExprKind::Cast: case ExprKind::Closure:
-    case ExprKind::Continue: case ExprKind::Field: case ExprKind::Group: case ExprKind::Index:
-    case ExprKind::Infer: case ExprKind::Let: case ExprKind::Lit: case ExprKind::MethodCall:
-    case ExprKind::Paren: case ExprKind::Path: case ExprKind::Range: case ExprKind::RawAddr:
-    case ExprKind::Reference: case ExprKind::Repeat: case ExprKind::Return: case ExprKind::Struct:
-    case ExprKind::Try: case ExprKind::Tuple: case ExprKind::Unary: case ExprKind::Yield:
-      return false;
+    case ExprKind::If:
+    case ExprKind::Match:
+    case ExprKind::Loop:
+    case ExprKind::While:
+    case ExprKind::ForLoop:
+    case ExprKind::Block:
+    case ExprKind::Unsafe:
+    case ExprKind::Const:
+    case ExprKind::Async:
+    case ExprKind::TryBlock: return true;
+    case ExprKind::Macro: return static_cast<const ExprMacro*>(e)->mac.delim.delimiter == Delimiter::Brace;
+    case ExprKind::Array:
+    case ExprKind::Assign:
+    case ExprKind::Await:
+    case ExprKind::Binary:
+    case ExprKind::Break:
+    case ExprKind::Call:
+    case ExprKind::Cast:
+    case ExprKind::Closure:
+    case ExprKind::Continue:
+    case ExprKind::Field:
+    case ExprKind::Group:
+    case ExprKind::Index:
+    case ExprKind::Infer:
+    case ExprKind::Let:
+    case ExprKind::Lit:
+    case ExprKind::MethodCall:
+    case ExprKind::Paren:
+    case ExprKind::Path:
+    case ExprKind::Range:
+    case ExprKind::RawAddr:
+    case ExprKind::Reference:
+    case ExprKind::Repeat:
+    case ExprKind::Return:
+    case ExprKind::Struct:
+    case ExprKind::Try:
+    case ExprKind::Tuple:
+    case ExprKind::Unary:
+    case ExprKind::Yield: return false;
   }
   return false;
 }
@@ -321,11 +345,13 @@ class Grammar {
 
   // Comma-separated expressions up to the end of the group.
   bool expr_list(Punctuated<Expr*>& out, Expr* first = nullptr) {
-    const bool ok = p_.separated(out, ",", [&] { return !first && p_.at_end(); }, [&](Expr*& value) {
-      value = first ? first : expr(true);
-      first = nullptr;
-      return value != nullptr;
-    });
+    const bool ok = p_.separated(
+        out, ",", [&] { return !first && p_.at_end(); },
+        [&](Expr*& value) {
+          value = first ? first : expr(true);
+          first = nullptr;
+          return value != nullptr;
+        });
     return ok && p_.expect_comma_or_end();
   }
 
@@ -348,8 +374,7 @@ class Grammar {
         if (p_.peek_lifetime()) return labeled();
         if (p_.peek_punct("<") || p_.peek_punct("::")) return path_expr(allow_struct);
         return fail_expr();
-      case TokenKind::Ident:
-        return word_atom(allow_struct);
+      case TokenKind::Ident: return word_atom(allow_struct);
     }
     return fail_expr();
   }
@@ -643,13 +668,15 @@ class Grammar {
   }
 
   bool closure_params(Punctuated<ClosureParam>& out) {
-    const bool ok = p_.separated(out, ",", [&] { return p_.peek_punct("|"); }, [&](ClosureParam& param) {
-      if (!p_.outer_attributes(param.attrs)) return false;
-      if (!(param.pat = p_.pat_no_top_alt())) return false;
-      if (!peek_single_colon()) return true;
-      p_.eat_punct(":", param.colon);
-      return (param.type = p_.type()) != nullptr;
-    });
+    const bool ok = p_.separated(
+        out, ",", [&] { return p_.peek_punct("|"); },
+        [&](ClosureParam& param) {
+          if (!p_.outer_attributes(param.attrs)) return false;
+          if (!(param.pat = p_.pat_no_top_alt())) return false;
+          if (!peek_single_colon()) return true;
+          p_.eat_punct(":", param.colon);
+          return (param.type = p_.type()) != nullptr;
+        });
     return ok && (p_.peek_punct("|") || p_.fail_expected("`,` or `|`"));
   }
 
@@ -1015,9 +1042,8 @@ class Grammar {
   }
 
   bool pat_list(Delimiter delimiter, Delim& delim, Punctuated<Pat*>& out) {
-    return p_.in_group(delimiter, delim, [&] {
-      return p_.comma_list(out, [&](Pat*& value) { return (value = pat()) != nullptr; });
-    });
+    return p_.in_group(delimiter, delim,
+                       [&] { return p_.comma_list(out, [&](Pat*& value) { return (value = pat()) != nullptr; }); });
   }
 
   Pat* group_pat(Delimiter delimiter) {

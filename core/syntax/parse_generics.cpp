@@ -10,8 +10,9 @@ namespace {
 // `<` params `>`, the cursor at `<`; shared by generics and binders.
 bool param_list(Parser& p, Punct& lt, Punctuated<GenericParam*>& out, Punct& gt) {
   if (!p.expect_punct("<", lt)) return false;
-  const bool ok = p.separated(out, ",", [&] { return p.peek_punct(">"); },
-                              [&](GenericParam*& value) { return (value = p.generic_param()) != nullptr; });
+  const bool ok = p.separated(
+      out, ",", [&] { return p.peek_punct(">"); },
+      [&](GenericParam*& value) { return (value = p.generic_param()) != nullptr; });
   return ok && p.expect_punct(">", gt);
 }
 
@@ -55,12 +56,14 @@ PreciseCapture* precise_capture(Parser& p) {
   auto* capture = make_node<PreciseCapture>(p.arena());
   p.eat_keyword("use", capture->use_kw);
   if (!p.expect_punct("<", capture->lt)) return nullptr;
-  const bool ok = p.separated(capture->params, ",", [&] { return p.peek_punct(">"); }, [&](CapturedParam& param) {
-    if (p.peek_lifetime()) return p.expect_lifetime(param.lifetime);
-    if (!peek_name(p) && !p.peek_keyword("Self")) return p.fail_expected("lifetime or type parameter");
-    param.ident = p.take_ident();
-    return true;
-  });
+  const bool ok = p.separated(
+      capture->params, ",", [&] { return p.peek_punct(">"); },
+      [&](CapturedParam& param) {
+        if (p.peek_lifetime()) return p.expect_lifetime(param.lifetime);
+        if (!peek_name(p) && !p.peek_keyword("Self")) return p.fail_expected("lifetime or type parameter");
+        param.ident = p.take_ident();
+        return true;
+      });
   return ok && p.expect_punct(">", capture->gt) ? capture : nullptr;
 }
 
@@ -140,9 +143,9 @@ bool Parser::where_clause(WhereClause*& out) {
   if (!peek_keyword("where")) return true;
   auto* clause = arena().make<WhereClause>();
   eat_keyword("where", clause->where_kw);
-  const bool ok = separated(clause->predicates, ",",
-                            [&] { return at_end() || peek_group(Delimiter::Brace) || peek_punct(";"); },
-                            [&](WherePredicate*& value) { return (value = where_predicate()) != nullptr; });
+  const bool ok = separated(
+      clause->predicates, ",", [&] { return at_end() || peek_group(Delimiter::Brace) || peek_punct(";"); },
+      [&](WherePredicate*& value) { return (value = where_predicate()) != nullptr; });
   if (!ok) return false;
   out = clause;
   return true;
@@ -194,8 +197,8 @@ TypeParamBound* Parser::bound(bool allow_precise_capture) {
 }
 
 bool Parser::lifetime_bounds(Punctuated<Lifetime>& out) {
-  return separated(out, "+", [&] { return !peek_lifetime(); },
-                   [&](Lifetime& value) { return expect_lifetime(value); });
+  return separated(
+      out, "+", [&] { return !peek_lifetime(); }, [&](Lifetime& value) { return expect_lifetime(value); });
 }
 
 }  // namespace tether

@@ -56,8 +56,7 @@ bool peek_restriction(const Parser& p) {
   const TokenTree* group = p.peek(1);
   if (group->descendants == 0) return false;
   const TokenTree& first = group[1];
-  if (group->descendants == 1)
-    return first.is_ident("crate") || first.is_ident("self") || first.is_ident("super");
+  if (group->descendants == 1) return first.is_ident("crate") || first.is_ident("self") || first.is_ident("super");
   return first.is_ident("in");
 }
 
@@ -99,8 +98,8 @@ bool struct_body(Parser& p, DeriveInput& in) {
 bool enum_body(Parser& p, DeriveInput& in) {
   if (!p.where_clause(in.generics.where_clause)) return false;
   return p.in_group(
-      Delimiter::Brace, in.brace,
-      [&] { return p.comma_list(in.variants, [&](Variant& v) { return p.variant(v); }); }, "`{`");
+      Delimiter::Brace, in.brace, [&] { return p.comma_list(in.variants, [&](Variant& v) { return p.variant(v); }); },
+      "`{`");
 }
 
 bool union_body(Parser& p, DeriveInput& in) {
@@ -132,7 +131,8 @@ bool Parser::inner_attributes(List<Attribute>& out) {
 bool Parser::attribute(Attribute& out) {
   if (!expect_punct("#", out.pound)) return false;
   eat_punct("!", out.bang);
-  return in_group(Delimiter::Bracket, out.bracket, [&] { return meta(*this, out); }, "`[`");
+  return in_group(
+      Delimiter::Bracket, out.bracket, [&] { return meta(*this, out); }, "`[`");
 }
 
 bool Parser::visibility(Visibility& out) {

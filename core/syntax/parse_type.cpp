@@ -31,8 +31,7 @@ Type* paren_or_tuple(Parser& p, bool allow_plus) {
       trait = make_node<TraitBound>(p.arena());
       trait->path = p.arena().make<Path>(path->path);
     } else if (auto* object = node_as<TypeTraitObject>(elem);
-               object && !object->dyn_kw.present() && object->bounds.size() == 1 &&
-               !object->bounds[0]->paren.present) {
+               object && !object->dyn_kw.present() && object->bounds.size() == 1 && !object->bounds[0]->paren.present) {
       if (const auto* inner = node_as<TraitBound>(object->bounds[0])) trait = p.arena().make<TraitBound>(*inner);
     }
     if (trait) {
@@ -523,8 +522,9 @@ AngleBracketedArgs* Parser::angle_bracketed_args(bool turbofish) {
   auto* out = make_node<AngleBracketedArgs>(arena());
   if (turbofish && !expect_punct("::", out->colon_colon)) return nullptr;
   if (!expect_punct("<", out->lt)) return nullptr;
-  const bool ok = separated(out->args, ",", [&] { return peek_punct(">"); },
-                            [&](GenericArg*& value) { return (value = generic_arg()) != nullptr; });
+  const bool ok = separated(
+      out->args, ",", [&] { return peek_punct(">"); },
+      [&](GenericArg*& value) { return (value = generic_arg()) != nullptr; });
   return ok && expect_punct(">", out->gt) ? out : nullptr;
 }
 

@@ -42,7 +42,7 @@ class Parser {
   bool expect_punct(std::string_view op, Punct& out);  // fails with "expected `op`"
 
   // ---- identifiers and keywords (keywords are identifiers by text)
-  bool peek_ident(unsigned n = 0) const;              // any identifier
+  bool peek_ident(unsigned n = 0) const;  // any identifier
   bool peek_keyword(std::string_view kw, unsigned n = 0) const;
   bool eat_keyword(std::string_view kw, Ident& out);
   bool eat_keyword(std::string_view kw);
@@ -50,7 +50,7 @@ class Parser {
   // An identifier that is not a reserved keyword (raw identifiers always are).
   bool peek_plain_ident(unsigned n = 0) const;
   bool expect_plain_ident(Ident& out, std::string_view what = "identifier");
-  Ident take_ident();                                  // the next tree, which must be an identifier
+  Ident take_ident();  // the next tree, which must be an identifier
 
   // ---- lifetimes: a joint `'` followed by an identifier, or an invisible
   // group holding one
@@ -107,6 +107,7 @@ class Parser {
     explicit Nest(Parser& parser, bool counts_level = true);
     ~Nest();
     bool ok() const { return ok_; }
+
    private:
     Parser& parser_;
     bool counts_level_;
@@ -159,27 +160,27 @@ class Parser {
   bool lifetime_bounds(Punctuated<Lifetime>& out);
 
   // parse_type.cpp: types and paths
-  Type* type();                    // a type, bare trait objects `A + B` included
-  Type* type_no_bounds();          // a type where a `+` would be ambiguous (after `&`, `as`)
+  Type* type();            // a type, bare trait objects `A + B` included
+  Type* type_no_bounds();  // a type where a `+` would be ambiguous (after `&`, `as`)
   enum class PathStyle { Type, Expr, Mod };
   bool path(Path& out, PathStyle style);
   Path* path_node(PathStyle style);
-  bool qself(QSelf*& out);         // `<T as Trait>` (cursor at `<`)
+  bool qself(QSelf*& out);  // `<T as Trait>` (cursor at `<`)
   bool path_args(PathArgs*& out, PathStyle style);
   AngleBracketedArgs* angle_bracketed_args(bool turbofish);
   GenericArg* generic_arg();
   bool return_type(ReturnType& out);
-  bool macro_body(Macro& out);     // `!` and the delimited tokens after a path
+  bool macro_body(Macro& out);  // `!` and the delimited tokens after a path
 
   // parse_expr.cpp: expressions, blocks, statements, patterns
-  Expr* expr();                    // a full expression
-  Expr* expr_no_struct();          // where `{` ends the expression (if / while / match heads)
-  Expr* const_arg();               // a const generic argument: literal, block, or `-lit`
+  Expr* expr();            // a full expression
+  Expr* expr_no_struct();  // where `{` ends the expression (if / while / match heads)
+  Expr* const_arg();       // a const generic argument: literal, block, or `-lit`
   Block* block();
   Stmt* stmt();
-  Pat* pat();                      // a pattern, or-patterns included
+  Pat* pat();  // a pattern, or-patterns included
   Pat* pat_no_top_alt();
-  Label label();                   // `'a:` before a loop or block; absent if none
+  Label label();  // `'a:` before a loop or block; absent if none
 
  private:
   const TokenTree* data_;
@@ -236,7 +237,9 @@ bool Parser::separated(Punctuated<T>& out, std::string_view sep, AtClose&& at_cl
 
 template <class T, class Element>
 bool Parser::comma_list(Punctuated<T>& out, Element&& element) {
-  return separated(out, ",", [&] { return at_end(); }, element) && expect_comma_or_end();
+  return separated(
+             out, ",", [&] { return at_end(); }, element) &&
+         expect_comma_or_end();
 }
 
 template <class Body>

@@ -28,10 +28,10 @@ void print(const Type& node, TokenStream& out);
 void print(const Path& node, TokenStream& out);
 void print(const GenericArg& node, TokenStream& out);
 void print(const AngleBracketedArgs& node, TokenStream& out);
-void print(const QSelf& node, TokenStream& out);          // `<T as Trait>`
-void print(const BoundLifetimes& node, TokenStream& out); // `for<'a>`
-void print(const ReturnType& node, TokenStream& out);     // `-> T`, or nothing
-void print(const Macro& node, TokenStream& out);          // path `!` and the tokens in their group
+void print(const QSelf& node, TokenStream& out);           // `<T as Trait>`
+void print(const BoundLifetimes& node, TokenStream& out);  // `for<'a>`
+void print(const ReturnType& node, TokenStream& out);      // `-> T`, or nothing
+void print(const Macro& node, TokenStream& out);           // path `!` and the tokens in their group
 void print(const Expr& node, TokenStream& out);
 void print(const Pat& node, TokenStream& out);
 void print(const Stmt& node, TokenStream& out);

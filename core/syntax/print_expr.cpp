@@ -36,7 +36,8 @@ void print_in(const Delim& delim, Delimiter fallback, const T& inside, TokenStre
 
 template <class T>
 void print_punctuated_in(const Delim& delim, Delimiter fallback, const Punctuated<T>& list, TokenStream& out) {
-  print_in(delim, fallback, [&] { print_punctuated(list, out); }, out);
+  print_in(
+      delim, fallback, [&] { print_punctuated(list, out); }, out);
 }
 
 void print_member(const Ident& member, const Literal& index, TokenStream& out) {
@@ -74,7 +75,8 @@ void print_node(const ExprField& e, TokenStream& out) {
 }
 
 void print_node(const ExprIndex& e, TokenStream& out) {
-  print_in(e.bracket, Delimiter::Bracket, [&] { print(e.index, out); }, out);
+  print_in(
+      e.bracket, Delimiter::Bracket, [&] { print(e.index, out); }, out);
 }
 
 void print_node(const ExprMethodCall& e, TokenStream& out) {
@@ -148,7 +150,8 @@ void print_node(const ExprForLoop& e, TokenStream& out) {
 }
 
 void print_node(const ExprGroup& e, TokenStream& out) {
-  print_in(e.group, Delimiter::None, [&] { print(e.expr, out); }, out);
+  print_in(
+      e.group, Delimiter::None, [&] { print(e.expr, out); }, out);
 }
 
 void print_node(const ExprIf& e, TokenStream& out) {
@@ -187,11 +190,13 @@ void print_node(const ExprMacro& e, TokenStream& out) { print(e.mac, out); }
 void print_node(const ExprMatch& e, TokenStream& out) {
   print(e.match_kw, out);
   print(e.expr, out);
-  print_in(e.brace, Delimiter::Brace, [&] { print_all(e.arms, out); }, out);
+  print_in(
+      e.brace, Delimiter::Brace, [&] { print_all(e.arms, out); }, out);
 }
 
 void print_node(const ExprParen& e, TokenStream& out) {
-  print_in(e.paren, Delimiter::Parenthesis, [&] { print(e.expr, out); }, out);
+  print_in(
+      e.paren, Delimiter::Parenthesis, [&] { print(e.expr, out); }, out);
 }
 
 void print_node(const ExprPath& e, TokenStream& out) { print_qualified(e.qself, e.path, out); }
@@ -216,11 +221,14 @@ void print_node(const ExprReference& e, TokenStream& out) {
 }
 
 void print_node(const ExprRepeat& e, TokenStream& out) {
-  print_in(e.bracket, Delimiter::Bracket, [&] {
-    print(e.expr, out);
-    print(e.semi, out);
-    print(e.len, out);
-  }, out);
+  print_in(
+      e.bracket, Delimiter::Bracket,
+      [&] {
+        print(e.expr, out);
+        print(e.semi, out);
+        print(e.len, out);
+      },
+      out);
 }
 
 void print_node(const ExprReturn& e, TokenStream& out) {
@@ -230,11 +238,14 @@ void print_node(const ExprReturn& e, TokenStream& out) {
 
 void print_node(const ExprStruct& e, TokenStream& out) {
   print_qualified(e.qself, e.path, out);
-  print_in(e.brace, Delimiter::Brace, [&] {
-    print_punctuated(e.fields, out);
-    print(e.dot_dot, out);
-    print(e.rest, out);
-  }, out);
+  print_in(
+      e.brace, Delimiter::Brace,
+      [&] {
+        print_punctuated(e.fields, out);
+        print(e.dot_dot, out);
+        print(e.rest, out);
+      },
+      out);
 }
 
 void print_node(const ExprTryBlock& e, TokenStream& out) {
@@ -293,7 +304,8 @@ void print_node(const PatOr& p, TokenStream& out) {
 }
 
 void print_node(const PatParen& p, TokenStream& out) {
-  print_in(p.paren, Delimiter::Parenthesis, [&] { print(p.pat, out); }, out);
+  print_in(
+      p.paren, Delimiter::Parenthesis, [&] { print(p.pat, out); }, out);
 }
 
 void print_node(const PatPath& p, TokenStream& out) { print_qualified(p.qself, p.path, out); }
@@ -318,11 +330,14 @@ void print_node(const PatSlice& p, TokenStream& out) {
 
 void print_node(const PatStruct& p, TokenStream& out) {
   print_qualified(p.qself, p.path, out);
-  print_in(p.brace, Delimiter::Brace, [&] {
-    print_punctuated(p.fields, out);
-    print_all(p.rest_attrs, out);
-    print(p.rest, out);
-  }, out);
+  print_in(
+      p.brace, Delimiter::Brace,
+      [&] {
+        print_punctuated(p.fields, out);
+        print_all(p.rest_attrs, out);
+        print(p.rest, out);
+      },
+      out);
 }
 
 void print_node(const PatTuple& p, TokenStream& out) {
@@ -447,10 +462,13 @@ void print(const Stmt& node, TokenStream& out) {
 }
 
 void print(const Block& node, TokenStream& out) {
-  print_in(node.brace, Delimiter::Brace, [&] {
-    print_all(node.attrs, out);
-    print_all(node.stmts, out);
-  }, out);
+  print_in(
+      node.brace, Delimiter::Brace,
+      [&] {
+        print_all(node.attrs, out);
+        print_all(node.stmts, out);
+      },
+      out);
 }
 
 }  // namespace tether

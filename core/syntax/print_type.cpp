@@ -113,7 +113,8 @@ void print(const GenericArg& node, TokenStream& out) {
 void print(const AngleBracketedArgs& node, TokenStream& out) {
   print(node.colon_colon, out);
   print(node.lt, out);
-  print_lifetimes_first(node.args, [](const GenericArg* arg) { return arg->kind == GenericArgKind::Lifetime; }, out);
+  print_lifetimes_first(
+      node.args, [](const GenericArg* arg) { return arg->kind == GenericArgKind::Lifetime; }, out);
   print(node.gt, out);
 }
 

@@ -13,7 +13,7 @@ void* Arena::allocate(size_t size, size_t align) {
   uintptr_t at = (reinterpret_cast<uintptr_t>(cursor_) + align - 1) & ~(uintptr_t(align) - 1);
   if (cursor_ == nullptr || at + size > reinterpret_cast<uintptr_t>(limit_)) {
     size_t chunk = next_chunk_ > size + align ? next_chunk_ : size + align;
-    chunks_.push_back(nullptr);  // the slot first, so that a failed allocation below leaks nothing
+    chunks_.push_back(nullptr);        // the slot first, so that a failed allocation below leaks nothing
     chunks_.back() = new char[chunk];  // left uninitialised: every object is constructed in place
     cursor_ = chunks_.back();
     limit_ = cursor_ + chunk;
@@ -33,7 +33,7 @@ void* copy_into(Arena& arena, const void* data, size_t count, size_t size, size_
 }
 
 void ScratchBytes::reallocate(size_t capacity, size_t element_size) {
-  char* data = static_cast<char*>(::operator new(capacity * element_size));
+  char* data = static_cast<char*>(::operator new(capacity* element_size));
   if (size_ != 0) std::memcpy(data, data_, size_ * element_size);
   ::operator delete(data_);
   data_ = data;
@@ -59,7 +59,7 @@ void ScratchBytes::append_bytes(const void* items, size_t count, size_t element_
     // The old buffer lives until the copy: `items` may be a run of it.
     old = data_;
     size_t capacity = capacity_ * 2 > size_ + count ? capacity_ * 2 : size_ + count;
-    data_ = static_cast<char*>(::operator new(capacity * element_size));
+    data_ = static_cast<char*>(::operator new(capacity* element_size));
     if (size_ != 0) std::memcpy(data_, old, size_ * element_size);
     capacity_ = capacity;
   }

@@ -27,15 +27,9 @@ void TokenBuilder::replay(const quoting::Program& program, const Piece* pieces) 
         out_.append({trees, op->arg});
         trees += op->arg;
         break;
-      case Kind::Open:
-        open[depth++] = out_.open_group_call_site(op->delimiter);
-        break;
-      case Kind::Close:
-        out_.close_group(open[--depth]);
-        break;
-      case Kind::Piece:
-        append(pieces[op->arg]);
-        break;
+      case Kind::Open: open[depth++] = out_.open_group_call_site(op->delimiter); break;
+      case Kind::Close: out_.close_group(open[--depth]); break;
+      case Kind::Piece: append(pieces[op->arg]); break;
     }
   }
 }

@@ -126,11 +126,23 @@ constexpr bool is_operator(char a, char b) {
 
 constexpr bool is_punctuation(char c) {
   switch (c) {
-    case '+': case '&': case '!': case ':': case ',': case '.': case '=': case '>':
-    case '<': case '#': case ';': case '*': case '-': case '?': case '|': case '/':
-      return true;
-    default:
-      return false;
+    case '+':
+    case '&':
+    case '!':
+    case ':':
+    case ',':
+    case '.':
+    case '=':
+    case '>':
+    case '<':
+    case '#':
+    case ';':
+    case '*':
+    case '-':
+    case '?':
+    case '|':
+    case '/': return true;
+    default: return false;
   }
 }
 

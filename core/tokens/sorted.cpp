@@ -32,8 +32,6 @@ void sort_handles(uint32_t* handles, size_t count) {
   if (count > 1) std::qsort(handles, count, sizeof *handles, compare<uint32_t>);
 }
 
-bool contains_handle(const uint32_t* sorted, size_t count, uint32_t handle) {
-  return contains(sorted, count, handle);
-}
+bool contains_handle(const uint32_t* sorted, size_t count, uint32_t handle) { return contains(sorted, count, handle); }
 
 }  // namespace tether

@@ -56,9 +56,7 @@ uint32_t TokenStream::open_group(Delimiter delimiter, Span span, Span open, Span
   return size() - 1;
 }
 
-void TokenStream::close_group(uint32_t header) {
-  trees[header].descendants = size() - header - 1;
-}
+void TokenStream::close_group(uint32_t header) { trees[header].descendants = size() - header - 1; }
 
 uint32_t count_top_level(TokenSlice slice) {
   uint32_t count = 0;

@@ -47,17 +47,17 @@ constexpr uint32_t kNoSource = 0xFFFF'FFFFu;
 
 struct TokenTree {
   TokenKind kind = TokenKind::Ident;
-  bool raw = false;                             // Ident: written r#name
-  Spacing spacing = Spacing::Alone;             // Punct
-  Delimiter delimiter = Delimiter::Parenthesis; // Group
+  bool raw = false;                              // Ident: written r#name
+  Spacing spacing = Spacing::Alone;              // Punct
+  Delimiter delimiter = Delimiter::Parenthesis;  // Group
   LiteralKind literal_kind = LiteralKind::AsWritten;
-  char punct = 0;                               // Punct: the character
-  uint32_t descendants = 0;                     // Group: number of trees inside, at any depth
-  uint32_t source = kNoSource;                  // Literal: index of the input tree it copies
-  std::string_view text;                        // Ident: name without r#; Literal: see LiteralKind
-  Span span;                                    // Group: the whole group
-  Span open;                                    // Group: opening delimiter
-  Span close;                                   // Group: closing delimiter
+  char punct = 0;               // Punct: the character
+  uint32_t descendants = 0;     // Group: number of trees inside, at any depth
+  uint32_t source = kNoSource;  // Literal: index of the input tree it copies
+  std::string_view text;        // Ident: name without r#; Literal: see LiteralKind
+  Span span;                    // Group: the whole group
+  Span open;                    // Group: opening delimiter
+  Span close;                   // Group: closing delimiter
 
   static TokenTree ident(std::string_view text, Span span, bool raw = false);
   static TokenTree punctuation(char ch, Spacing spacing, Span span);

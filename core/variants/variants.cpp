@@ -71,17 +71,14 @@ std::string_view binding_name(uint32_t index, Arena& arena) {
 bool VariantList::build(const DeriveInput& input, Arena& arena, VariantList& out, Error& error) {
   out.entries_.clear();
   switch (input.data_kind) {
-    case DataKind::Struct:
-      out.entries_.push_back(make_entry(Ident{}, input.ident, input.fields, arena));
-      return true;
+    case DataKind::Struct: out.entries_.push_back(make_entry(Ident{}, input.ident, input.fields, arena)); return true;
     case DataKind::Enum:
       out.entries_.reserve(input.variants.size());
       for (const auto& pair : input.variants.pairs) {
         out.entries_.push_back(make_entry(input.ident, pair.value.ident, pair.value.fields, arena));
       }
       return true;
-    case DataKind::Union:
-      break;
+    case DataKind::Union: break;
   }
   error = Error::at(input.keyword.span, "unexpected unsupported untagged union");
   return false;
@@ -119,7 +116,8 @@ void VariantList::binding_arms(BindingCallback body, TokenStream& out) const {
 
 void variant_pattern(const VariantEntry& entry, TokenStream& out) {
   entry_path(entry, out);
-  field_list(entry, [&](const Field&, uint32_t i) { binding_pattern(entry.bindings[i], out); }, out);
+  field_list(
+      entry, [&](const Field&, uint32_t i) { binding_pattern(entry.bindings[i], out); }, out);
 }
 
 void binding_pattern(const Binding& binding, TokenStream& out) {
@@ -132,7 +130,8 @@ void binding_pattern(const Binding& binding, TokenStream& out) {
 
 void construction(const VariantEntry& entry, FieldCallback value_of, TokenStream& out) {
   entry_path(entry, out);
-  field_list(entry, [&](const Field& field, uint32_t i) { value_of(field, i, out); }, out);
+  field_list(
+      entry, [&](const Field& field, uint32_t i) { value_of(field, i, out); }, out);
 }
 
 }  // namespace tether

@@ -39,9 +39,7 @@ struct AbiBuffer {
     }
   }
 
-  tether_input input() const {
-    return {TETHER_ABI_VERSION, tokens.data(), tokens.size(), text.data(), text.size()};
-  }
+  tether_input input() const { return {TETHER_ABI_VERSION, tokens.data(), tokens.size(), text.data(), text.size()}; }
 };
 
 }  // namespace tether

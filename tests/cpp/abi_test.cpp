@@ -31,7 +31,8 @@ struct Buffer {
         ++at;
       } else if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_') {
         size_t end = at;
-        while (end < source.size() && (std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_')) ++end;
+        while (end < source.size() && (std::isalnum(static_cast<unsigned char>(source[end])) || source[end] == '_'))
+          ++end;
         push_text(TETHER_IDENT, source.substr(at, end - at));
         at = end;
       } else if (ch == '"') {
@@ -102,28 +103,32 @@ TEST(Abi, RejectsMalformedBuffersWithAMessage) {
        TETHER_VERSION_MISMATCH, "tether ABI version mismatch: caller speaks version 4294967295, core speaks version 1"},
       {"descendants past the end", "struct S(u8);", [](Buffer& b, tether_input&) { b.tokens[2].descendants = 3; },
        TETHER_INTERNAL_ERROR, "malformed input token 2: group descendants reach past the enclosing group"},
-      {"descendants past the enclosing group", "struct S([u8] u16);", [](Buffer& b, tether_input&) { b.tokens[3].descendants = 3; },
-       TETHER_INTERNAL_ERROR, "malformed input token 3: group descendants reach past the enclosing group"},
-      {"descendants wrap around", "struct S(u8);", [](Buffer& b, tether_input&) { b.tokens[2].descendants = 0xFFFFFFFFu; },
-       TETHER_INTERNAL_ERROR, "malformed input token 2: group descendants reach past the enclosing group"},
-      {"text past the buffer", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_len = 100; }, TETHER_INTERNAL_ERROR,
-       "malformed input token 1: text range lies outside the text buffer"},
+      {"descendants past the enclosing group", "struct S([u8] u16);",
+       [](Buffer& b, tether_input&) { b.tokens[3].descendants = 3; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 3: group descendants reach past the enclosing group"},
+      {"descendants wrap around", "struct S(u8);",
+       [](Buffer& b, tether_input&) { b.tokens[2].descendants = 0xFFFFFFFFu; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 2: group descendants reach past the enclosing group"},
+      {"text past the buffer", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_len = 100; },
+       TETHER_INTERNAL_ERROR, "malformed input token 1: text range lies outside the text buffer"},
       {"text offset overflows", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_offset = 0xFFFFFFFFu; },
        TETHER_INTERNAL_ERROR, "malformed input token 1: text range lies outside the text buffer"},
-      {"empty identifier", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_len = 0; }, TETHER_INTERNAL_ERROR,
-       "malformed input token 1: empty text"},
-      {"illegal punctuation", "struct S;", [](Buffer& b, tether_input&) { b.tokens[2].punct = 'a'; }, TETHER_INTERNAL_ERROR,
-       "malformed input token 2: illegal punctuation character"},
+      {"empty identifier", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].text_len = 0; },
+       TETHER_INTERNAL_ERROR, "malformed input token 1: empty text"},
+      {"illegal punctuation", "struct S;", [](Buffer& b, tether_input&) { b.tokens[2].punct = 'a'; },
+       TETHER_INTERNAL_ERROR, "malformed input token 2: illegal punctuation character"},
       {"NUL punctuation", "struct S;", [](Buffer& b, tether_input&) { b.tokens[2].punct = 0; }, TETHER_INTERNAL_ERROR,
        "malformed input token 2: illegal punctuation character"},
       {"unknown kind", "struct S;", [](Buffer& b, tether_input&) { b.tokens[0].kind = 9; }, TETHER_INTERNAL_ERROR,
        "malformed input token 0: unknown token kind"},
-      {"unknown delimiter", "struct S();", [](Buffer& b, tether_input&) { b.tokens[2].delimiter = 4; }, TETHER_INTERNAL_ERROR,
-       "malformed input token 2: unknown delimiter"},
-      {"located-at input span", "struct S;", [](Buffer& b, tether_input&) { b.tokens[0].span |= TETHER_SPAN_LOCATED_AT; },
-       TETHER_INTERNAL_ERROR, "malformed input token 0: span handle has the located-at bit set"},
-      {"new string in the input", "#[doc = \"x\"] struct S;", [](Buffer& b, tether_input&) { b.tokens[4].flags = TETHER_FLAG_NEW_STRING; },
-       TETHER_INTERNAL_ERROR, "malformed input token 4: input literal marked as a new string"},
+      {"unknown delimiter", "struct S();", [](Buffer& b, tether_input&) { b.tokens[2].delimiter = 4; },
+       TETHER_INTERNAL_ERROR, "malformed input token 2: unknown delimiter"},
+      {"located-at input span", "struct S;",
+       [](Buffer& b, tether_input&) { b.tokens[0].span |= TETHER_SPAN_LOCATED_AT; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 0: span handle has the located-at bit set"},
+      {"new string in the input", "#[doc = \"x\"] struct S;",
+       [](Buffer& b, tether_input&) { b.tokens[4].flags = TETHER_FLAG_NEW_STRING; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 4: input literal marked as a new string"},
       {"invalid UTF-8", "struct S;", [](Buffer& b, tether_input&) { b.text[6] = '\xC3'; }, TETHER_INTERNAL_ERROR,
        "malformed input: text buffer is not valid UTF-8"},
       {"null tokens", "struct S;", [](Buffer&, tether_input& in) { in.tokens = nullptr; }, TETHER_INTERNAL_ERROR,
@@ -143,8 +148,9 @@ TEST(Abi, RejectsMalformedBuffersWithAMessage) {
        "malformed input token 6: text is no identifier"},
       {"identifier starting with a digit", "struct S;", [](Buffer& b, tether_input&) { b.text[6] = '1'; },
        TETHER_INTERNAL_ERROR, "malformed input token 1: text is no identifier"},
-      {"identifier with a blank", "struct S;", [](Buffer& b, tether_input&) { b.tokens[0].text_len = 7, b.text[6] = ' '; },
-       TETHER_INTERNAL_ERROR, "malformed input token 0: text is no identifier"},
+      {"identifier with a blank", "struct S;",
+       [](Buffer& b, tether_input&) { b.tokens[0].text_len = 7, b.text[6] = ' '; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 0: text is no identifier"},
       {"raw self", "struct self;", [](Buffer& b, tether_input&) { b.tokens[1].flags = TETHER_FLAG_RAW; },
        TETHER_INTERNAL_ERROR, "malformed input token 1: text is no raw identifier"},
       {"raw $crate", "struct xcrate;",
@@ -314,8 +320,7 @@ TEST(Abi, BridgeAssertsTheLayoutOfTheCStructs) {
   const std::string bridge =
       tether::testing::read_file(tether::testing::test_data("") / ".." / ".." / "bridge" / "abi.rs");
   // `size_of::<Token>() == 32`, `offset!(Input, tokens) == P`, `== 2 * P`.
-  const std::regex assertion(
-      R"((?:size_of::<(\w+)>\(\)|offset!\((\w+), (\w+)\)) == (?:(\d+) \* P|(\d+)|P)\b)");
+  const std::regex assertion(R"((?:size_of::<(\w+)>\(\)|offset!\((\w+), (\w+)\)) == (?:(\d+) \* P|(\d+)|P)\b)");
   std::map<std::string, size_t> asserted;
   for (auto it = std::sregex_iterator(bridge.begin(), bridge.end(), assertion); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
@@ -324,4 +329,3 @@ TEST(Abi, BridgeAssertsTheLayoutOfTheCStructs) {
   }
   EXPECT_EQ(asserted, layout);
 }
-

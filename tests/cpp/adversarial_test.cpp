@@ -146,7 +146,8 @@ TEST(Adversarial, DeepNesting) {
   cases.push_back({"attribute arguments", "#[a" + nest("(", "x", ")", kDeep) + "] struct S;", kImpl});
   cases.push_back({"doc attribute in a group", "#[doc = " + nest("(", "\"x\"", ")", kDeep) + "] struct S;", kImpl});
   cases.push_back({"macro type", "struct S<'a>(m!" + nest("(", "&'a u8", ")", kDeep) + ");", kImpl});
-  cases.push_back({"macro type, manual", kManual + "struct S<'a, T>(m!" + nest("[", "&'a T", "]", kDeep) + ");", kImpl});
+  cases.push_back(
+      {"macro type, manual", kManual + "struct S<'a, T>(m!" + nest("[", "&'a T", "]", kDeep) + ");", kImpl});
   cases.push_back({"macro in an array length", "struct S([u8; m!" + nest("{", "1", "}", kDeep) + "]);", kImpl});
   cases.push_back({"unclosed", "struct S(" + repeat("(", kDeep) + ");", "lex error: unclosed delimiter: `(`"});
   expect_cases(cases);
@@ -180,11 +181,12 @@ TEST(Adversarial, LongItems) {
       {"named fields, covariant", "struct S<'a> { " + fields(n, "&'a u8") + "}", kImpl},
       {"named fields, manual", kManual + "struct S<'a, T> { " + fields(m, "&'a T") + "}", kImpl},
       {"tuple fields, manual", kManual + "struct S<'a>(" + repeat("Vec<&'a str>, ", m) + ");", kImpl},
-      {"variants, manual", kManual + "enum E<'a, T> { " + list(m, ", ", [](size_t i) { return "V" + num(i) + "(&'a T)"; }) + "}",
+      {"variants, manual",
+       kManual + "enum E<'a, T> { " + list(m, ", ", [](size_t i) { return "V" + num(i) + "(&'a T)"; }) + "}", kImpl},
+      {"unit variants, covariant",
+       "enum E<'a> { " + list(n, ", ", [](size_t i) { return "V" + num(i); }) + "A(&'a u8) }", kImpl},
+      {"type parameters", "struct S<" + list(10000, ", ", [](size_t i) { return "T" + num(i) + ": Clone"; }) + ">;",
        kImpl},
-      {"unit variants, covariant", "enum E<'a> { " + list(n, ", ", [](size_t i) { return "V" + num(i); }) + "A(&'a u8) }",
-       kImpl},
-      {"type parameters", "struct S<" + list(10000, ", ", [](size_t i) { return "T" + num(i) + ": Clone"; }) + ">;", kImpl},
       {"type parameters, manual",
        kManual + "struct S<'a, " + list(10000, ", ", [](size_t i) { return "T" + num(i); }) + ">(" +
            list(10000, ", ", [](size_t i) { return "&'a T" + num(i); }) + ");",

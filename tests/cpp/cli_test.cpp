@@ -115,20 +115,20 @@ TEST_F(Cli, DumpsOfTheOutputAndOfTheReprintedItem) {
 // predicate; the attributes after the derive in it stay on the item.
 TEST_F(Cli, AllFindsNestedItemsAndDerivesInCfgAttr) {
   const fs::path file = scratch("nested.rs",
-      "use tether_derive::Tetherable;\n"
-      "fn f() { let x = 1; #[derive(Tetherable)] struct InFn; }\n"
-      "const _: () = { #[derive(Tetherable)] enum InConst { A } };\n"
-      "impl X { fn g() { #[derive(Tetherable)] struct InImpl<'a>(&'a u8); } }\n"
-      "trait T { fn h() { if true { #[derive(Tetherable)] union InTrait { a: u8 } } } }\n"
-      "mod a { pub(crate) mod b { #[derive(Tetherable)] pub struct Deep; } }\n"
-      "m! { #[derive(Tetherable)] struct InMacro; }\n"
-      "macro_rules! n { () => { #[derive(Tetherable)] struct InRules; } }\n"
-      "#[cfg_attr(feature = \"x\", derive(Clone, Tetherable))]\n"
-      "struct Cfg;\n"
-      "#[cfg_attr(unix, cfg_attr(not(test), derive(Tetherable)))] struct Nested;\n"
-      "#[cfg_attr(any(), derive(Debug, Tetherable), tether(prove_covariance_manually))]\n"
-      "#[cfg_attr(other, allow(x))]\n"
-      "struct Manual<'x, T>(&'x T);\n");
+                                "use tether_derive::Tetherable;\n"
+                                "fn f() { let x = 1; #[derive(Tetherable)] struct InFn; }\n"
+                                "const _: () = { #[derive(Tetherable)] enum InConst { A } };\n"
+                                "impl X { fn g() { #[derive(Tetherable)] struct InImpl<'a>(&'a u8); } }\n"
+                                "trait T { fn h() { if true { #[derive(Tetherable)] union InTrait { a: u8 } } } }\n"
+                                "mod a { pub(crate) mod b { #[derive(Tetherable)] pub struct Deep; } }\n"
+                                "m! { #[derive(Tetherable)] struct InMacro; }\n"
+                                "macro_rules! n { () => { #[derive(Tetherable)] struct InRules; } }\n"
+                                "#[cfg_attr(feature = \"x\", derive(Clone, Tetherable))]\n"
+                                "struct Cfg;\n"
+                                "#[cfg_attr(unix, cfg_attr(not(test), derive(Tetherable)))] struct Nested;\n"
+                                "#[cfg_attr(any(), derive(Debug, Tetherable), tether(prove_covariance_manually))]\n"
+                                "#[cfg_attr(other, allow(x))]\n"
+                                "struct Manual<'x, T>(&'x T);\n");
   const Outcome result = run({"--all", file.string()});
   fs::remove(file);
   EXPECT_EQ(result.status, 0) << result.err;

@@ -53,6 +53,7 @@ std::string printed(const Node& node) {
 
 // ------------------------------------------------------------ round trip --
 
+// clang-format off
 const char* const kRoundTrip[] = {
     // literals, paths, calls, members
     "1", "true", "'c'", "\"s\"", "b'x'", "1.5e3", "x", "r#type", "_", "::a::b", "a::b::<T, U>::c",
@@ -97,6 +98,7 @@ const char* const kRoundTrip[] = {
     // multi-line input keeps its positions
     "{\n  let x = [\n    1,\n  ];\n  x\n}",
 };
+// clang-format on
 [[maybe_unused]] const bool kRoundTripRegistered =
     testing::register_case_table("expression round trip", testing::CaseForm::Expr, kRoundTrip);
 
@@ -174,9 +176,14 @@ TEST(ExprRoundTrip, BaseFoldIsADeepCopy) {
 // character, one-character tokens alone; a float tuple index splits.
 TEST(ExprRoundTrip, SpacingAndSplitIndices) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a<<=b", "a <<= b"},          {"&&x", "& & x"},        {"a&&b", "a && b"},
-      {"x.0.1", "x . 0 . 1"},        {"x.0.1.2", "x . 0 . 1 . 2"}, {"a..=b", "a ..= b"},
-      {"'a: loop {}", "'a : loop {}"}, {"x::<T>::y", "x :: < T > :: y"},
+      {"a<<=b", "a <<= b"},
+      {"&&x", "& & x"},
+      {"a&&b", "a && b"},
+      {"x.0.1", "x . 0 . 1"},
+      {"x.0.1.2", "x . 0 . 1 . 2"},
+      {"a..=b", "a ..= b"},
+      {"'a: loop {}", "'a : loop {}"},
+      {"x::<T>::y", "x :: < T > :: y"},
   };
   for (const auto& [text, want] : cases) {
     SCOPED_TRACE(text);
@@ -266,8 +273,8 @@ std::string sx(const Expr* e) {
     }
     case ExprKind::Field: {
       const auto* f = static_cast<const ExprField*>(e);
-      return attrs + "(. " + sx(f->base) + " " +
-             std::string(f->member.present() ? f->member.text : f->index.text) + ")";
+      return attrs + "(. " + sx(f->base) + " " + std::string(f->member.present() ? f->member.text : f->index.text) +
+             ")";
     }
     case ExprKind::MethodCall: {
       const auto* m = static_cast<const ExprMethodCall*>(e);
@@ -308,8 +315,7 @@ std::string sx(const Expr* e) {
     }
     case ExprKind::Block: {
       const auto* b = static_cast<const ExprBlock*>(e);
-      return attrs + (b->label.name.present() ? "'" + std::string(b->label.name.ident.text) + " " : "") +
-             sx(b->block);
+      return attrs + (b->label.name.present() ? "'" + std::string(b->label.name.ident.text) + " " : "") + sx(b->block);
     }
     case ExprKind::Unsafe: return attrs + "(unsafe " + sx(static_cast<const ExprUnsafe*>(e)->block) + ")";
     case ExprKind::If: {
@@ -339,8 +345,8 @@ std::string sx(const Expr* e) {
     }
     case ExprKind::Loop: {
       const auto* l = static_cast<const ExprLoop*>(e);
-      return attrs + "(loop" + (l->label.name.present() ? " '" + std::string(l->label.name.ident.text) : "") +
-             " " + sx(l->body) + ")";
+      return attrs + "(loop" + (l->label.name.present() ? " '" + std::string(l->label.name.ident.text) : "") + " " +
+             sx(l->body) + ")";
     }
     case ExprKind::Break: {
       const auto* b = static_cast<const ExprBreak*>(e);
@@ -785,12 +791,15 @@ TEST(ExprChains, LongChainsParsePrintVisitAndFold) {
     int lifetimes = 0;
     void visit_expr(const Expr& node) override {
       switch (node.kind) {
-        case ExprKind::Binary: case ExprKind::Cast: case ExprKind::Await: case ExprKind::Call:
-        case ExprKind::Field: case ExprKind::Index: case ExprKind::MethodCall: case ExprKind::Try:
-          ++links;
-          break;
-        default:
-          break;
+        case ExprKind::Binary:
+        case ExprKind::Cast:
+        case ExprKind::Await:
+        case ExprKind::Call:
+        case ExprKind::Field:
+        case ExprKind::Index:
+        case ExprKind::MethodCall:
+        case ExprKind::Try: ++links; break;
+        default: break;
       }
       Visit::visit_expr(node);
     }

@@ -41,8 +41,9 @@ TEST(LexerDump, SmallInputs) {
       {"\xEF\xBB\xBFx y", "ident x @1:0\nident y @1:2\n"},
       {"", ""},
       {"/* only */ // comments\n", ""},
-      {"//! inner", "punct # alone @1:0\npunct ! alone @1:0\ngroup [ @1:0\n  ident doc @1:0\n  punct = alone @1:0\n"
-                    "  literal \" inner\" @1:0\nend ]\n"},
+      {"//! inner",
+       "punct # alone @1:0\npunct ! alone @1:0\ngroup [ @1:0\n  ident doc @1:0\n  punct = alone @1:0\n"
+       "  literal \" inner\" @1:0\nend ]\n"},
       {"a\rb", "ident a @1:0\nident b @1:2\n"},
       {"x\u2028y", "ident x @1:0\nident y @1:2\n"},
       // Letters of Unicode 15 (Kawi), which rustc takes in identifiers.
@@ -154,7 +155,8 @@ TEST(LexerErrors, RawStringHashLimit) {
   EXPECT_TRUE(Lexed(ok).ok);
   Lexed lexed("r" + std::string(256, '#') + "\"x\"" + std::string(256, '#'));
   ASSERT_FALSE(lexed.ok);
-  EXPECT_EQ(lexed.error.message, "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found 256");
+  EXPECT_EQ(lexed.error.message,
+            "too many `#` symbols: raw strings may be delimited by up to 255 `#` symbols, but found 256");
 }
 
 // The dump shows where spans start; these check where they end, and that a
@@ -220,8 +222,10 @@ TEST(GoldenText, SpacingAndLayout) {
       {"&'a &&T 'x'", "& 'a && T 'x'\n"},
       {"f(x, [y; 2]) g()", "f ( x , [ y ; 2 ] ) g ()\n"},
       {"#[a] struct S<T> where T: A, U: B { a: u8, b: { 1 } } x; y",
-       "# [ a ]\nstruct S < T >\nwhere\n    T : A ,\n    U : B\n{\n    a : u8 ,\n    b : {\n        1\n    }\n}\nx ;\ny\n"},
-      {"match x { A { b } => {} C => d::{e, f} }", "match x {\n    A {\n        b\n    } => {}\n    C => d :: { e , f }\n}\n"},
+       "# [ a ]\nstruct S < T >\nwhere\n    T : A ,\n    U : B\n{\n    a : u8 ,\n    b : {\n        1\n    }\n}\nx "
+       ";\ny\n"},
+      {"match x { A { b } => {} C => d::{e, f} }",
+       "match x {\n    A {\n        b\n    } => {}\n    C => d :: { e , f }\n}\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -236,17 +240,17 @@ TEST(GoldenText, SpanMarks) {
   ASSERT_TRUE(lexed.ok);
   auto& t = lexed.tokens.trees;
   ASSERT_EQ(t.size(), 17u);
-  t[0].span = Span::call_site();                     // a
-  t[3].span = Span::call_site();                     // the group
-  t[4].span = Span::call_site();                     // the apostrophe of 'c
-  t[7].span = t[7].span.call_site_located_at();      // d
-  t[9].span = Span::call_site();                     // the second `:`
-  t[10].span = Span::input(99);                      // e
-  t[11].span = t[11].span.call_site_located_at();    // the apostrophe of 'f
-  t[13] = TokenTree::new_string("it's", t[13].span); // "q"
-  t[14].span = Span::call_site();                    // 'g
+  t[0].span = Span::call_site();                      // a
+  t[3].span = Span::call_site();                      // the group
+  t[4].span = Span::call_site();                      // the apostrophe of 'c
+  t[7].span = t[7].span.call_site_located_at();       // d
+  t[9].span = Span::call_site();                      // the second `:`
+  t[10].span = Span::input(99);                       // e
+  t[11].span = t[11].span.call_site_located_at();     // the apostrophe of 'f
+  t[13] = TokenTree::new_string("it's", t[13].span);  // "q"
+  t[14].span = Span::call_site();                     // 'g
   t[15].span = Span::call_site();
-  t[16].spacing = Spacing::Joint;                    // `<` last, joint
+  t[16].spacing = Spacing::Joint;  // `<` last, joint
   EXPECT_EQ(testing::golden_text(lexed.tokens.slice(), lexed.spans),
             "a 'b@1:2 ( '@callc@1:6 :@1:9 ) d@2:0 :@2:1: e@#99 'f@2:5 \"it\\'s\"@2:8 'g <@2:15");
 }

@@ -37,7 +37,8 @@ struct FragmentGroups {
   explicit FragmentGroups(TokenSlice input) { collect(input); }
 
   bool printed(const TokenTree& tree) const {
-    return tree.kind == TokenKind::Group && (tree.delimiter == Delimiter::None || tree.delimiter == Delimiter::Parenthesis) &&
+    return tree.kind == TokenKind::Group &&
+           (tree.delimiter == Delimiter::None || tree.delimiter == Delimiter::Parenthesis) &&
            std::find(opens.begin(), opens.end(), tree.open) != opens.end();
   }
 
@@ -91,7 +92,9 @@ void collect_groups(TokenSlice tokens, const FragmentGroups& groups, std::string
 // One item in its two forms: as the macro hands it over and written out.
 struct Fragmented : Source {
   explicit Fragmented(std::string_view item)
-      : Source(item), from_macro(with_invisible_groups(tokens.slice())), groups(from_macro.slice()),
+      : Source(item),
+        from_macro(with_invisible_groups(tokens.slice())),
+        groups(from_macro.slice()),
         by_hand(without_groups(from_macro.slice(), groups)) {}
 
   std::string dump(const TokenStream& out) const { return dump_tokens(out.slice(), spans); }
@@ -121,7 +124,7 @@ struct Expansion {
   std::string flat_dump;  // the output without the fragments' groups
   std::string groups;     // the fragments' groups it kept, as printed
   std::string text;
-  Error error;            // empty for an impl
+  Error error;  // empty for an impl
 };
 
 Expansion expand(const Fragmented& item, TokenSlice input, Arena& arena) {
@@ -148,8 +151,8 @@ void expect_same_as_by_hand(std::span<const Case> cases) {
     const Expansion by_hand = expand(item, item.by_hand.slice(), item.arena);
     ASSERT_TRUE(by_hand.error.empty()) << testing::first_message(by_hand.error);
     const Expansion from_macro = expand(item, item.from_macro.slice(), item.arena);
-    EXPECT_TRUE(from_macro.flat_dump == by_hand.flat_dump) << "from the macro: " << from_macro.text
-                                                           << "\nby hand: " << by_hand.text;
+    EXPECT_TRUE(from_macro.flat_dump == by_hand.flat_dump)
+        << "from the macro: " << from_macro.text << "\nby hand: " << by_hand.text;
     EXPECT_EQ(from_macro.groups, c.kept) << from_macro.text;
   }
 }
@@ -187,8 +190,7 @@ const Case kLifetimes[] = {
     {"#[tether(prove_covariance_manually)] enum E<$('x)> { A(Cow<$('x), str>), B { b: &$('x) mut u8 } }", ""},
     {"struct S<T>(T) where for<$('y)> T: Tr<$('y)>, T: 'static;", ""},
 };
-[[maybe_unused]] const bool kLifetimesRegistered =
-    register_cases("macro input: lifetimes", kLifetimes);
+[[maybe_unused]] const bool kLifetimesRegistered = register_cases("macro input: lifetimes", kLifetimes);
 
 TEST(MacroInput, Lifetimes) { expect_same_as_by_hand(kLifetimes); }
 
@@ -209,8 +211,7 @@ const Case kTypesAndPaths[] = {
     {"#[tether(prove_covariance_manually)] struct S<'x>(Box<$(dyn Tr + 'x)>);",
      "( dyn Tr + 'a ) ; ( dyn Tr + 'static ) ; ( dyn Tr + 'static )"},
 };
-[[maybe_unused]] const bool kTypesAndPathsRegistered =
-    register_cases("macro input: types and paths", kTypesAndPaths);
+[[maybe_unused]] const bool kTypesAndPathsRegistered = register_cases("macro input: types and paths", kTypesAndPaths);
 
 TEST(MacroInput, TypesAndPaths) { expect_same_as_by_hand(kTypesAndPaths); }
 
@@ -218,8 +219,7 @@ const Case kExpressionsAndLiterals[] = {
     {"struct S([u8; $(1 + 1)], Foo<$(3)>, Foo<{ $(1 + 1) }>, Foo<$(-1)>, Foo<$(N)>);", ""},
     {"enum E { A = $(1 + 1), B = $(7), C = $(1 + 1) * 2, D = $({ 3 }) }", ""},
     {"struct S<const N: usize = $(3)>([u8; N]);", ""},
-    {"struct S<T: Tr<[u8; $(1 + 1) * 2]> + Tr<{ $(N) * $(1 + 1) }>>(T);",
-     "( 1 + 1 ) ; <none> N </none> ; ( 1 + 1 )"},
+    {"struct S<T: Tr<[u8; $(1 + 1) * 2]> + Tr<{ $(N) * $(1 + 1) }>>(T);", "( 1 + 1 ) ; <none> N </none> ; ( 1 + 1 )"},
     {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(1 + 1) * 2], Foo<$(-1)>);",
      "( 1 + 1 ) ; ( 1 + 1 ) ; ( 1 + 1 )"},
     {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(-2i32).abs() as usize], Foo<'x, $(-1)>);",
@@ -278,8 +278,7 @@ TEST(MacroInput, NestedTypeFragments) {
     for (size_t i = 0; i < depth; ++i) type = open + type + close;
     return type;
   };
-  const std::string too_deep =
-      "nesting too deep: the item nests more than " + std::to_string(kMaxNesting) + " levels";
+  const std::string too_deep = "nesting too deep: the item nests more than " + std::to_string(kMaxNesting) + " levels";
   struct Row {
     size_t depth;
     bool derives;
@@ -344,7 +343,8 @@ TEST(MacroInput, PrintedAndReplacedGroups) {
       {"[u8; $(1 + 1) * 2]", "[ u8 ; <none> 1 + 1 </none> * 2 ]", "[ u8 ; ( 1 + 1 ) * 2 ]"},
       {"[u8; $(N) * $($(f(2).x[0]?))]", "[ u8 ; <none> N </none> * <none> <none> f ( 2 ) . x [ 0 ] ? </none> </none> ]",
        "[ u8 ; <none> N </none> * <none> <none> f ( 2 ) . x [ 0 ] ? </none> </none> ]"},
-      {"[u8; $(x as usize) + $(-1) + $(-x)]", "[ u8 ; <none> x as usize </none> + <none> - 1 </none> + <none> - x </none> ]",
+      {"[u8; $(x as usize) + $(-1) + $(-x)]",
+       "[ u8 ; <none> x as usize </none> + <none> - 1 </none> + <none> - x </none> ]",
        "[ u8 ; ( x as usize ) + ( - 1 ) + ( - x ) ]"},
       {"Foo<$(-1), $(N), { $(1 + 1) }, $(T)>",
        "Foo < <none> - 1 </none> , <none> N </none> , { <none> 1 + 1 </none> } , <none> T </none> >",

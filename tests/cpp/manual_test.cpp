@@ -18,9 +18,9 @@ using testing::Source;
 
 struct FieldCase {
   const char* type;
-  const char* bound;       // "" for none
+  const char* bound;  // "" for none
   const char* conversion;
-  const char* assertion;   // "" for none
+  const char* assertion;  // "" for none
 };
 
 // The field is the first of `struct S<'x, T>`.

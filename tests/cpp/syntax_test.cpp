@@ -93,7 +93,8 @@ bool holds_own_text(std::string_view at, const TokenTree& tree) {
 std::string misplaced_token(TokenSlice printed, const Lexed& lexed) {
   for (const TokenTree& tree : printed) {
     const SourceRange* range = lexed.spans.find(tree.span);
-    if (range != nullptr && holds_own_text(std::string_view(lexed.text).substr(offset_of(lexed.text, range->start)), tree))
+    if (range != nullptr &&
+        holds_own_text(std::string_view(lexed.text).substr(offset_of(lexed.text, range->start)), tree))
       continue;
     return "`" + spaced_text({&tree, 1}) + "` at " + position(tree.span, lexed.spans);
   }
@@ -234,8 +235,7 @@ struct ErrorCase {
   const char* at;  // line:column of the error's span, or "call"
 };
 
-void expect_errors(const ErrorCase* begin, const ErrorCase* end,
-                   bool (*parse)(TokenSlice, Arena&, Error&)) {
+void expect_errors(const ErrorCase* begin, const ErrorCase* end, bool (*parse)(TokenSlice, Arena&, Error&)) {
   for (const ErrorCase* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->source);
     Lexed lexed(c->source);

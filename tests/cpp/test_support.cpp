@@ -64,9 +64,7 @@ Lexed::Lexed(std::string_view source) : text(source) { ok = lex(text, arena, tok
 
 std::string Lexed::dump() const { return ok ? dump_tokens(tokens.slice(), spans) : std::string(); }
 
-Source::Source(std::string_view source) : Lexed(source) {
-  EXPECT_TRUE(ok) << error.message << " in: " << text;
-}
+Source::Source(std::string_view source) : Lexed(source) { EXPECT_TRUE(ok) << error.message << " in: " << text; }
 
 template <class Node>
 const Node* Source::parsed(Node* (*parse)(TokenSlice, Arena&, Error&)) {
@@ -218,8 +216,8 @@ class TextWriter {
   // Angle brackets open around a punctuation character; `->` and `=>` are
   // not brackets.
   static int angle_depth(const TokenTree& punct, const TokenTree* before, int angles) {
-    const bool arrow = before != nullptr && (before->is_punct('-') || before->is_punct('=')) &&
-                       before->spacing == Spacing::Joint;
+    const bool arrow =
+        before != nullptr && (before->is_punct('-') || before->is_punct('=')) && before->spacing == Spacing::Joint;
     if (punct.punct == '<') return angles + 1;
     if (punct.punct == '>' && !arrow && angles > 0) return angles - 1;
     return angles;

@@ -71,8 +71,7 @@ TEST(VariantsShapes, PatternsArmsAndConstructions) {
     list.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
 
     EXPECT_EQ(join_entries(
-                  list, [](const VariantEntry& e, Arena&, TokenStream& out) { variant_pattern(e, out); },
-                  source.arena),
+                  list, [](const VariantEntry& e, Arena&, TokenStream& out) { variant_pattern(e, out); }, source.arena),
               c.patterns);
     EXPECT_EQ(join_entries(
                   list,
@@ -112,9 +111,9 @@ TEST(VariantsShapes, WrittenTokensAreCallSiteAndNamesKeepInputSpans) {
   // E :: A { x : ref __binding_0 , }
   const auto& t = out.trees;
   ASSERT_EQ(t.size(), 10u);
-  EXPECT_EQ(source.column_of(t[0].span), 5);  // E
-  EXPECT_EQ(source.column_of(t[3].span), 9);  // A
-  EXPECT_EQ(source.column_of(t[5].span), 13); // x
+  EXPECT_EQ(source.column_of(t[0].span), 5);   // E
+  EXPECT_EQ(source.column_of(t[3].span), 9);   // A
+  EXPECT_EQ(source.column_of(t[5].span), 13);  // x
   for (size_t i : {1u, 2u, 4u, 6u, 7u, 9u}) EXPECT_TRUE(t[i].span.is_call_site()) << i;
   EXPECT_TRUE(t[4].open.is_call_site() && t[4].close.is_call_site());
 }
