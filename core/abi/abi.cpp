@@ -51,6 +51,7 @@ bool is_ascii_ident_continue(char c) { return is_ascii_ident_start(c) || (c >= '
 // plug-in carries no Unicode tables, and the compiler hands over only
 // identifiers it has read itself.
 bool is_identifier(std::string_view text, bool raw) {
+  if (text == "$crate") return !raw;  // a macro's own crate, handed over as one identifier
   const char first = text.front();
   if (static_cast<unsigned char>(first) < 0x80 && !is_ascii_ident_start(first)) return false;
   for (const char c : text.substr(1)) {

@@ -40,13 +40,20 @@ void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
   }
 }
 
-void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out) {
+void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out,
+                        bool binding_owned) {
   const Type& type = *binding.field->type;
   if (!mentions_anything(check_type_for_parameters(type, names))) return;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);
   const Type* at_a = replace_lifetime(type, custom_lt("'a"), arena);
-  TokenBuilder(out).quote<"let _: & $0 = & < $1 as tether::Tetherable<'a>>::transform($2);">(
-      {piece(*at_a), piece(*at_static), piece(binding.ident)});
+  TokenBuilder b(out);
+  if (binding_owned) {
+    b.quote<"let _: $0 = < $1 as tether::Tetherable<'a>>::transform_owned($2);">(
+        {piece(*at_a), piece(*at_static), piece(binding.ident)});
+  } else {
+    b.quote<"let _: & $0 = & < $1 as tether::Tetherable<'a>>::transform($2);">(
+        {piece(*at_a), piece(*at_static), piece(binding.ident)});
+  }
 }
 
 }  // namespace tether

@@ -21,7 +21,10 @@ void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
 
 // `let _: &Ty<'a> = &<Ty<'static> as tether::Tetherable<'a>>::transform(b);`
 // for a binding whose type mentions a type parameter or a lifetime;
-// nothing otherwise.
-void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out);
+// nothing otherwise. For a binding that holds the field itself, not a
+// reference to it, the same check on the owned value:
+// `let _: Ty<'a> = <Ty<'static> as tether::Tetherable<'a>>::transform_owned(b);`.
+void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out,
+                        bool binding_owned = false);
 
 }  // namespace tether

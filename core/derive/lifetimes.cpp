@@ -142,7 +142,12 @@ bool FreeLifetimes::is_free(const Lifetime& lifetime) const {
 
 Type* ReplaceLifetime::fold_type(const Type& node) {
   const auto scope = free_.binder_of(node);
-  return OutputCopy::fold_type(node);
+  const auto* object = node_as<TypeTraitObject>(&node);
+  if (!object || object->dyn_kw.present()) return OutputCopy::fold_type(node);
+  ++bare_object_depth_;
+  Type* out = OutputCopy::fold_type(node);
+  --bare_object_depth_;
+  return out;
 }
 
 TypeParamBound* ReplaceLifetime::fold_bound(const TypeParamBound& node) {
@@ -157,7 +162,13 @@ Expr* ReplaceLifetime::fold_expr(const Expr& node) {
 
 // An absent lifetime (a reference written without one) stays absent.
 Lifetime ReplaceLifetime::fold_lifetime(Lifetime node) {
-  return free_.is_free(node) ? replacement_ : node;
+  if (!free_.is_free(node)) return node;
+  Lifetime out = replacement_;
+  if (bare_object_depth_ > 0) {
+    out.apostrophe = node.apostrophe;
+    out.ident.span = node.ident.span;
+  }
+  return out;
 }
 
 Type* replace_lifetime(const Type& type, Lifetime lifetime, Arena& arena) {

@@ -86,6 +86,11 @@ class ReplaceLifetime : public OutputCopy {
  private:
   Lifetime replacement_;
   FreeLifetimes free_;
+  // Within a trait object written without `dyn` (edition 2015 and 2018),
+  // the replacement takes the spans of the lifetime it replaces: a span of
+  // the call site would carry the plug-in's edition into the object, which
+  // rustc then refuses as a bare trait object of edition 2021.
+  uint32_t bare_object_depth_ = 0;
 };
 
 // A new type in `arena` with every free lifetime replaced; `type` is left

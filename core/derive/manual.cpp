@@ -2,6 +2,11 @@
 // field through each field type's own impl, `transform` type-checks the
 // same conversions on borrowed fields in a branch that never runs, and the
 // where clause requires the impls that the conversions use.
+//
+// No reference may point at a field of a `#[repr(packed)]` struct, which
+// may be unaligned, not even in code that never runs. There `transform`
+// checks the same conversions on the fields moved out of an owned value, in
+// a closure that is never called.
 #include <string>
 
 #include "derive/field_proofs.h"
@@ -24,8 +29,31 @@ struct Walks {
   Scratch<WherePredicate*> field_bounds;
 };
 
+// `packed` among a `repr`'s arguments, also as a macro's fragment.
+bool names_packed(TokenSlice args) {
+  for (uint32_t i = 0; i < args.size; i = args[i].next(i)) {
+    if (args[i].is_ident("packed")) return true;
+    if (args[i].kind == TokenKind::Group && args[i].delimiter == Delimiter::None &&
+        names_packed(args.group_contents(i)))
+      return true;
+  }
+  return false;
+}
+
+// `#[repr(packed)]`, `#[repr(C, packed(2))]`.
+bool is_packed(const List<Attribute>& attrs) {
+  for (const Attribute& attr : attrs) {
+    const Path* path = attr.path;
+    if (attr.args_kind == AttrArgsKind::Delimited && path && path->segments.size() == 1 &&
+        path->segments[0].ident.is("repr") && names_packed(attr.args))
+      return true;
+  }
+  return false;
+}
+
 // The owned walk runs first: it alone fills the field bounds.
-void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, Walks& walks) {
+void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, bool packed,
+                 Walks& walks) {
   variants.variant_arms(
       [&](const VariantEntry& entry, TokenStream& out) {
         construction(
@@ -37,7 +65,7 @@ void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& 
       },
       walks.owned_arms);
   variants.binding_arms(
-      [&](const Binding& binding, TokenStream& out) { borrowed_assertion(binding, names, arena, out); },
+      [&](const Binding& binding, TokenStream& out) { borrowed_assertion(binding, names, arena, out, packed); },
       walks.borrowed_arms);
 }
 
@@ -58,17 +86,24 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   Walks walks;
   walks.owned_arms.trees.reserve(kArmsReserve);
   walks.borrowed_arms.trees.reserve(kArmsReserve);
-  walk_fields(variants, names, arena, walks);
+  const bool packed = is_packed(input.attrs);
+  walk_fields(variants, names, arena, packed, walks);
 
   one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
   output_type_item(params, out);
-  TokenBuilder(out).quote<
-      "#[inline] fn transform(&'a self) -> &'a $2 {"
-      "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
-      "}"
-      "#[inline] fn transform_owned(self) -> $2 { match self { $1 } }">(
-      {piece(walks.borrowed_arms), piece(walks.owned_arms), self_output(params)});
+  TokenBuilder b(out);
+  if (packed) {
+    b.quote<"#[inline] fn transform(&'a self) -> &'a $1 {"
+            "  if false { let _ = |this: Self| match this { $0 }; } unsafe { ::core::mem::transmute(self) }"
+            "}">({piece(walks.borrowed_arms), self_output(params)});
+  } else {
+    b.quote<"#[inline] fn transform(&'a self) -> &'a $1 {"
+            "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
+            "}">({piece(walks.borrowed_arms), self_output(params)});
+  }
+  b.quote<"#[inline] fn transform_owned(self) -> $1 { match self { $0 } }">(
+      {piece(walks.owned_arms), self_output(params)});
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
   return true;

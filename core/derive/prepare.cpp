@@ -12,8 +12,12 @@ namespace tether {
 
 namespace {
 
+// Without the attributes as well: at derive time the only ones a type
+// parameter can still carry are derive helpers (`#[tether(..)] T`, `#[other]
+// T` beside `derive(Other)`), which name nothing in the impl.
 TypeParam without_default(const TypeParam& param, Arena& arena) {
   TypeParam decl = param;
+  decl.attrs = List<Attribute>{};
   decl.bounds = output_copy(param.bounds, arena);
   decl.eq = Punct{};
   decl.default_type = nullptr;

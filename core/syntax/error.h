@@ -25,7 +25,8 @@ struct Error {
 };
 
 // Appends, for each message, `::core::compile_error!{"text"}`: the path and
-// `!` with the start span, the brace group and the string with the end span.
+// `!` located at the start span, the brace group and the string at the end
+// span, all resolved at the call site.
 void append_compile_error(const Error& error, Arena& arena, TokenStream& out);
 
 }  // namespace tether

@@ -13,7 +13,14 @@
 
 namespace tether {
 
-constexpr unsigned kMaxNesting = 256;
+// Measured in the plug-in on rustc's thread, a level takes at most 2.3 KB of
+// stack built by clang++ -O0 and 1.2 KB by g++ -Og (a parenthesised
+// expression, which runs the whole precedence chain; types take less), and
+// 7.7 KB with AddressSanitizer. 512 levels then fit in 1.2 MB: a 2 MiB
+// thread, Rust's default, holds them, and rustc's 8 MiB threads (its main
+// thread, and its workers with `-Z threads`, 7.7 MB left where a derive
+// runs) hold them six times over, a sanitized build twice.
+constexpr unsigned kMaxNesting = 512;
 
 // Outer attributes, visibility, `struct` / `enum` / `union`, name, generics,
 // body and where clause.

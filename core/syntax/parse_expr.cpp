@@ -391,6 +391,7 @@ class Grammar {
     if (w == "unsafe" || w == "try" || w == "const" || w == "async") {
       if (Expr* e = keyword_block()) return e;
       if (p_.failed()) return nullptr;
+      if (names_2015_path(w)) return path_expr(allow_struct);
       if (w == "unsafe" || w == "try") {
         p_.take_ident();
         p_.fail_expected("`{`");
@@ -399,10 +400,18 @@ class Grammar {
       return closure(allow_struct);
     }
     if (w == "move" || w == "static") return closure(allow_struct);
-    if (p_.peek_plain_ident() || w == "self" || w == "Self" || w == "super" || w == "crate") {
+    if (p_.peek_plain_ident() || w == "self" || w == "Self" || w == "super" || w == "crate" || w == "$crate") {
       return path_expr(allow_struct);
     }
     return fail_expr();
+  }
+
+  // `try` before no block, and `async` before neither a block nor a
+  // closure, are edition-2015 names.
+  bool names_2015_path(std::string_view w) const {
+    if (w == "try") return true;
+    if (w != "async") return false;
+    return !p_.peek_keyword("move", 1) && !p_.peek_punct("|", 1);
   }
 
   // `try!(..)`, the 2015-edition macro, where `try` is not yet a keyword.
@@ -915,7 +924,7 @@ class Grammar {
       p->const_kw = p_.take_ident();
       return (p->block = p_.block()) ? p : nullptr;
     }
-    const bool path_word = w == "self" || w == "Self" || w == "super" || w == "crate";
+    const bool path_word = w == "self" || w == "Self" || w == "super" || w == "crate" || w == "$crate";
     if (!path_word && !p_.peek_plain_ident()) return fail_pat();
     const bool binding = !path_word && !p_.peek_punct("::", 1) && !p_.peek_punct("!", 1) &&
                          !p_.peek_group(Delimiter::Parenthesis, 1) && !p_.peek_group(Delimiter::Brace, 1) &&
@@ -1091,7 +1100,8 @@ class Grammar {
         (p_.peek_punct("-") && p_.peek_literal(1)))
       return range_end();
     if (p_.peek_plain_ident() || p_.peek_punct("::") || p_.peek_punct("<") || p_.peek_keyword("self") ||
-        p_.peek_keyword("Self") || p_.peek_keyword("super") || p_.peek_keyword("crate")) {
+        p_.peek_keyword("Self") || p_.peek_keyword("super") || p_.peek_keyword("crate") ||
+        p_.peek_keyword("$crate")) {
       auto* e = make<ExprPath>();
       return qualified_path(e->qself, e->path) ? e : nullptr;
     }
@@ -1200,7 +1210,7 @@ class Grammar {
     if (t->kind == TokenKind::Literal) return true;
     if (t->kind == TokenKind::Ident) return p_.peek_plain_ident(at) || t->is_ident("true") || t->is_ident("false") ||
                                             t->is_ident("self") || t->is_ident("Self") || t->is_ident("super") ||
-                                            t->is_ident("crate");
+                                            t->is_ident("crate") || t->is_ident("$crate");
     return p_.peek_punct("-", at) || p_.peek_punct("::", at) || p_.peek_punct("<", at);
   }
 

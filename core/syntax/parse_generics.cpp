@@ -96,7 +96,8 @@ TraitBound* trait_bound(Parser& p, BoundLifetimes* binder) {
   } else {
     p.eat_keyword("const", bound->const_kw);
   }
-  p.eat_keyword("async", bound->async_kw);
+  // Before a path, `async` is the modifier; alone or starting one, a name.
+  if (!p.peek_punct("::", 1) && peek_path_start(p, 1)) p.eat_keyword("async", bound->async_kw);
   if (!bound->modifier.present()) p.eat_punct("?", bound->modifier);
   if (!peek_path_start(p)) {
     p.fail_expected("trait bound");

@@ -13,7 +13,7 @@ using BoundPairs = Scratch<Punctuated<TypeParamBound*>::Pair>;
 Type* type_inner(Parser& p, bool allow_plus);
 
 // An identifier that may begin a path segment: a non-reserved identifier
-// other than `_`, or `self`, `super`, `crate`, `Self`.
+// other than `_`, or `self`, `super`, `crate`, `$crate`, `Self`.
 bool peek_segment_ident(const Parser& p, unsigned n = 0);
 bool peek_path_start(const Parser& p, unsigned n = 0);
 // An identifier that may name an item, field or parameter (not `_`).

@@ -80,12 +80,17 @@ Type* slice_or_array(Parser& p) {
   return t;
 }
 
-Type* invisible_group(Parser& p) {
+// `counts_level` is false for a generic argument's fragment (`Vec<$t>`),
+// whose `<..>` has counted the level: it nests as deep as written out.
+Type* invisible_group(Parser& p, bool counts_level = true) {
   auto* t = make_node<TypeGroup>(p.arena());
-  const bool ok = p.in_group(Delimiter::None, t->group, [&] {
-    t->elem = type_inner(p, true);
-    return t->elem != nullptr;
-  });
+  const bool ok = p.in_group(
+      Delimiter::None, t->group,
+      [&] {
+        t->elem = type_inner(p, true);
+        return t->elem != nullptr;
+      },
+      {}, counts_level);
   return ok ? t : nullptr;
 }
 
@@ -220,6 +225,21 @@ bool path_has_args(const Path& path) {
   return false;
 }
 
+// `dyn` begins a trait object unless what follows continues a path
+// (`dyn<T>`, `dyn!()`) or ends the type (`(dyn, u8)`, `<dyn as Tr>`,
+// `S<T = dyn>`, `where dyn: Tr`): there it is an edition-2015 name. Before
+// `::` it is read as the keyword, as macros write `dyn ::core::any::Any`.
+bool peek_dyn(const Parser& p) {
+  if (!p.peek_keyword("dyn")) return false;
+  const TokenTree* next = p.peek(1);
+  if (!next || next->is_ident("as")) return false;
+  if (next->kind != TokenKind::Punct || p.peek_punct("::", 1)) return true;
+  for (char c : std::string_view(",>=;+|!:<")) {
+    if (next->is_punct(c)) return false;
+  }
+  return true;
+}
+
 Type* word_type(Parser& p, bool allow_plus) {
   if (p.peek_keyword("_")) {
     auto* t = make_node<TypeInfer>(p.arena());
@@ -229,7 +249,7 @@ Type* word_type(Parser& p, bool allow_plus) {
   if (peek_bare_fn(p)) return bare_fn(p, nullptr);
   if (p.peek_keyword("for")) return after_binder(p, allow_plus);
   if (p.peek_keyword("impl")) return impl_trait(p, allow_plus);
-  if (p.peek_keyword("dyn")) return trait_object(p, allow_plus);
+  if (peek_dyn(p)) return trait_object(p, allow_plus);
   if (peek_path_start(p)) return path_type(p, allow_plus);
   p.fail_expected("type");
   return nullptr;
@@ -257,8 +277,8 @@ Type* punct_type(Parser& p, bool allow_plus) {
 // `$e:expr` or `$l:literal` when its contents do not read as a type. Sets
 // `type` or `expr` (neither on failure); true for a type.
 bool fragment_value(Parser& p, Type*& type, Expr*& expr) {
-  type = p.attempt([&] { return type_inner(p, true); });
-  if (type) return true;
+  type = p.attempt([&] { return invisible_group(p, false); });
+  if (type || p.failed()) return type != nullptr;
   expr = p.const_arg();
   return false;
 }
@@ -383,7 +403,7 @@ Type* type_inner(Parser& p, bool allow_plus) {
 bool peek_segment_ident(const Parser& p, unsigned n) {
   if (!p.peek_ident(n)) return false;
   if (p.peek_keyword("self", n) || p.peek_keyword("super", n) || p.peek_keyword("crate", n) ||
-      p.peek_keyword("Self", n))
+      p.peek_keyword("$crate", n) || p.peek_keyword("Self", n))
     return true;
   return p.peek_plain_ident(n) && !p.peek_keyword("_", n);
 }

@@ -8,16 +8,20 @@ namespace tether {
 
 namespace {
 
-// Reserved words of the 2021 edition, grouped by length so a lookup compares
-// against a handful of words at most.
+// Reserved words of the 2021 edition, and `$crate` (a macro's own crate,
+// one identifier as rustc hands it over), grouped by length so a lookup
+// compares against a handful of words at most. `async`, `await`, `dyn` and
+// `try` are names in edition 2015: rustc hands them over only where that
+// edition allows them, so the grammar reads them as keywords only where a
+// keyword can stand.
 constexpr std::string_view kReservedByLength[][14] = {
     {},
     {},
     {"as", "do", "fn", "if", "in"},
-    {"box", "dyn", "for", "let", "mod", "mut", "pub", "ref", "try", "use"},
+    {"box", "for", "let", "mod", "mut", "pub", "ref", "use"},
     {"Self", "else", "enum", "impl", "loop", "move", "priv", "self", "true", "type"},
-    {"async", "await", "break", "const", "crate", "false", "final", "macro", "match", "super", "trait", "where", "while", "yield"},
-    {"become", "extern", "return", "static", "struct", "typeof", "unsafe"},
+    {"break", "const", "crate", "false", "final", "macro", "match", "super", "trait", "where", "while", "yield"},
+    {"$crate", "become", "extern", "return", "static", "struct", "typeof", "unsafe"},
     {"unsized", "virtual"},
     {"abstract", "continue", "override"},
 };
@@ -198,11 +202,17 @@ bool Parser::fail_expected(std::string_view what) {
   return fail_at(peek(), std::move(text));
 }
 
-Parser::Nest::Nest(Parser& parser) : parser_(parser), ok_(++parser.depth_ <= kMaxNesting) {
-  if (!ok_) parser.fail(parser.next_span(), "nesting too deep: the item nests more than 256 levels");
+Parser::Nest::Nest(Parser& parser, bool counts_level)
+    : parser_(parser), counts_level_(counts_level), ok_(!counts_level || ++parser.depth_ <= kMaxNesting) {
+  if (ok_) return;
+  parser.fail(parser.next_span(),
+              "nesting too deep: the item nests more than " + std::to_string(kMaxNesting) + " levels");
+  parser.too_deep_ = true;
 }
 
-Parser::Nest::~Nest() { --parser_.depth_; }
+Parser::Nest::~Nest() {
+  if (counts_level_) --parser_.depth_;
+}
 
 bool parse_single_ident(TokenSlice tokens, Ident& out) {
   // A fragment (`$p:path`, `$m:meta`) that is one identifier arrives in an

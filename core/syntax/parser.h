@@ -67,9 +67,12 @@ class Parser {
   bool peek_group(Delimiter delimiter, unsigned n = 0) const;
   // Runs `body` with the cursor inside the next group, which must have the
   // given delimiter; fails if `body` fails or leaves tokens unconsumed
-  // ("unexpected token"). On success the cursor is after the group.
+  // ("unexpected token"). On success the cursor is after the group. The
+  // group is a level of nesting unless `counts_level` is false, for a group
+  // whose level the construct around it has counted already.
   template <class Body>
-  bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {});
+  bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {},
+                bool counts_level = true);
 
   // ---- invisible groups. macro_rules hands a derive most fragments
   // wrapped in an invisible group. Types and expressions keep theirs as
@@ -87,7 +90,8 @@ class Parser {
   template <class Body>
   bool through_invisible(Body&& body);
   // Runs `body`; if it fails, puts the cursor back and forgets the error,
-  // for a fragment that is read one way or, failing that, another.
+  // for a fragment that is read one way or, failing that, another. A
+  // refusal of nesting too deep is kept: no other reading would nest less.
   template <class Body>
   auto attempt(Body&& body);
 
@@ -101,11 +105,12 @@ class Parser {
   // ---- nesting guard: RAII, fails the parse past kMaxNesting
   class Nest {
    public:
-    explicit Nest(Parser& parser);
+    explicit Nest(Parser& parser, bool counts_level = true);
     ~Nest();
     bool ok() const { return ok_; }
    private:
     Parser& parser_;
+    bool counts_level_;
     bool ok_;
   };
 
@@ -185,15 +190,16 @@ class Parser {
   Arena& arena_;
   Error& error_;
   unsigned depth_ = 0;
+  bool too_deep_ = false;  // the error is the nesting guard's
 };
 
 template <class Body>
-bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what) {
+bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what, bool counts_level) {
   if (!peek_group(delimiter)) {
     static constexpr std::string_view kOpen[] = {"`(`", "`[`", "`{`", "group"};
     return fail_expected(what.empty() ? kOpen[static_cast<int>(delimiter)] : what);
   }
-  Nest nest(*this);
+  Nest nest(*this, counts_level);
   if (!nest.ok()) return false;
   const TokenTree& group = data_[pos_];
   out.delimiter = delimiter;
@@ -246,7 +252,7 @@ auto Parser::attempt(Body&& body) {
   const uint32_t start = pos_;
   const bool had_error = failed();
   auto result = body();
-  if (!result && !had_error) {
+  if (!result && !had_error && !too_deep_) {
     pos_ = start;
     error_.messages.clear();
   }

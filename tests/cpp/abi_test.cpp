@@ -141,6 +141,11 @@ TEST(Abi, RejectsMalformedBuffersWithAMessage) {
        TETHER_INTERNAL_ERROR, "malformed input token 0: text is no identifier"},
       {"raw self", "struct self;", [](Buffer& b, tether_input&) { b.tokens[1].flags = TETHER_FLAG_RAW; },
        TETHER_INTERNAL_ERROR, "malformed input token 1: text is no raw identifier"},
+      {"raw $crate", "struct xcrate;",
+       [](Buffer& b, tether_input&) { b.text[6] = '$', b.tokens[1].flags = TETHER_FLAG_RAW; }, TETHER_INTERNAL_ERROR,
+       "malformed input token 1: text is no raw identifier"},
+      {"$ inside an identifier", "struct xcrate;", [](Buffer& b, tether_input&) { b.text[7] = '$'; },
+       TETHER_INTERNAL_ERROR, "malformed input token 1: text is no identifier"},
       {"call-site span", "struct S;", [](Buffer& b, tether_input&) { b.tokens[1].span = 0; }, TETHER_INTERNAL_ERROR,
        "malformed input token 1: span handle 0, which stands for the call site"},
       {"call-site delimiter span", "struct S();", [](Buffer& b, tether_input&) { b.tokens[2].close_span = 0; },
@@ -180,6 +185,14 @@ TEST(Abi, AcceptsRawAndNonAsciiIdentifiers) {
   EXPECT_EQ(names, "T é T T ");  // `impl<.., r#T> .. for é<r#T> where r#T: 'static`
 }
 
+// rustc hands `$crate` over as one identifier.
+TEST(Abi, AcceptsDollarCrateAsOneIdentifier) {
+  Buffer buffer("struct S(xcrate::A);");
+  buffer.text[7] = '$';  // the text is `structSxcrateA`
+  Expansion expansion(buffer.input());
+  EXPECT_EQ(expansion.output.status, TETHER_OK) << expansion.message();
+}
+
 // The output as text: tokens separated by spaces, a joint punctuation
 // character against the next token, each token followed by `@` and its span
 // handle; a group as its opening delimiter alone, its spans all the same; a
@@ -215,7 +228,7 @@ TEST(Abi, RefusedItemsComeBackAsCompileErrorTokens) {
   struct Case {
     const char* item;
     const char* message;
-    int span;  // handle of the token the error is reported at; 0: the call site
+    uint32_t span;  // handle of the token the error is reported at; 0: the call site
   };
   const Case cases[] = {
       {"pub fn f() {}", "expected one of: `struct`, `enum`, `union`", 2},
@@ -229,7 +242,8 @@ TEST(Abi, RefusedItemsComeBackAsCompileErrorTokens) {
     Buffer buffer(c.item);
     Expansion expansion(buffer.input());
     ASSERT_EQ(expansion.output.status, TETHER_OK) << expansion.message();
-    const std::string at = "@" + std::to_string(c.span);
+    // Located there, resolved at the call site.
+    const std::string at = "@" + std::to_string(c.span == 0 ? 0 : c.span | TETHER_SPAN_LOCATED_AT);
     EXPECT_EQ(describe(expansion.output), ":" + at + ":" + at + " core" + at + " :" + at + ":" + at + " compile_error" +
                                               at + " !" + at + " {" + at + " \"" + c.message + "\"" + at + " ");
   }

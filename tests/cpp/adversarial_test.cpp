@@ -54,7 +54,7 @@ constexpr size_t kManyManual = 10000;  // the manual form writes ~80 tokens a fi
 constexpr size_t kMegabyte = 1 << 20;
 
 const std::string kManual = "#[tether(prove_covariance_manually)] ";
-const std::string kTooDeep = "nesting too deep: the item nests more than 256 levels";
+const std::string kTooDeep = "nesting too deep: the item nests more than 512 levels";
 
 // What the expansion made of a text: the lexer's error, the first message
 // of the derive's error, or "impl".

@@ -657,7 +657,7 @@ TEST(ExprErrors, DeepNestingIsRefused) {
     SCOPED_TRACE(text.substr(0, 40));
     Parsed parsed(text);
     EXPECT_EQ(parsed.expr, nullptr);
-    EXPECT_EQ(parsed.message(), "nesting too deep: the item nests more than 256 levels");
+    EXPECT_EQ(parsed.message(), "nesting too deep: the item nests more than 512 levels");
   }
 }
 

@@ -31,6 +31,8 @@ const ReplaceCase kReplaceCases[] = {
     {"fn(&u8) -> &'_ u8", "fn ( & u8 ) -> & '_ u8", "fn ( & u8 ) -> & '_ u8"},
     {"&'static T", "& 'static T", "& 'a T"},
     {"Box<dyn Fn(&u8) + 'x>", "Box < dyn Fn ( & u8 ) + 'static >", "Box < dyn Fn ( & u8 ) + 'a >"},
+    {"Box<dyn ::core::any::Any + 'x>", "Box < dyn :: core :: any :: Any + 'static >",
+     "Box < dyn :: core :: any :: Any + 'a >"},
     // A binder's lifetimes are its own within its scope, and only there.
     {"for<'b> fn(&'b u8) -> &'b u8", "for < 'b > fn ( & 'b u8 ) -> & 'b u8", "for < 'b > fn ( & 'b u8 ) -> & 'b u8"},
     {"for<'b> fn(&'b u8, &'x u8)", "for < 'b > fn ( & 'b u8 , & 'static u8 )", "for < 'b > fn ( & 'b u8 , & 'a u8 )"},

@@ -162,6 +162,8 @@ TEST(MacroInput, AttributesAndVisibility) {
       {"#[$(tether(prove_covariance_manually))] struct S<'x, T>(&'x T);", ""},
       {"#[$(other[prove_covariance_manually])] struct S<'x>(&'x u8);", ""},
       {"#[tether($(prove_covariance_manually))] struct S<'x>(&'x u8);", ""},
+      {"#[tether(prove_covariance_manually)] #[repr(C, $(packed))] struct S<'x>(&'x u8);", ""},
+      {"#[tether(prove_covariance_manually)] #[$(repr(packed(2)))] struct S<'x>(&'x u8);", ""},
       {"#[$(doc) = $(\"x\")] #[doc = $(concat!(\"y\"))] struct S<#[$(cfg(all()))] T>(T);", ""},
   };
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
@@ -219,6 +221,68 @@ TEST(MacroInput, ExpressionsAndLiterals) {
        "<none> size_of :: < T > () </none>"},
   };
   expect_same_as_by_hand(std::begin(cases), std::end(cases));
+}
+
+// `$crate` as the first segment of a path, wherever a path can stand, comes
+// through in every form of impl; it names no field, item or parameter.
+TEST(MacroInput, DollarCratePaths) {
+  struct Row {
+    const char* item;
+    int paths;  // the `$crate` paths of the output: each field type is written up to 5 times
+  };
+  const Row rows[] = {
+      {"struct S<T: $crate::Tr = $crate::D>($crate::A, Vec<$crate::m::B<T>>);", 1},
+      {"struct S<'x>(&'x $crate::A, <$crate::A as $crate::Tr>::Out, [u8; $crate::N], Foo<{ $crate::f() }>);", 0},
+      {"#[tether(prove_covariance_manually)] struct S<'x, T: $crate::Tr>(&'x $crate::A<T>, $(pub(in $crate::m)) u8);",
+       6},
+      {"#[tether(prove_covariance_manually)] enum E<'x> { A($crate::W<'x>), B { b: [&'x u8; $crate::N] } }", 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.item);
+    Source source(row.item);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    const testing::Derived derived = testing::derive(input.slice(), source.arena);
+    ASSERT_TRUE(derived.error.empty()) << testing::first_message(derived.error);
+    const std::string text = rust_text(derived.tokens.slice());
+    int paths = 0;
+    for (size_t at = text.find("$crate ::"); at != std::string::npos; at = text.find("$crate ::", at + 1)) ++paths;
+    EXPECT_EQ(paths, row.paths) << text;
+  }
+  for (const char* item : {"struct $crate;", "struct S { $crate: u8 }", "struct S<$crate>(u8);", "enum E { $crate }"}) {
+    SCOPED_TRACE(item);
+    Source source(item);
+    const TokenStream input = with_invisible_groups(source.tokens.slice());
+    Error error;
+    EXPECT_EQ(parse_derive_input(input.slice(), source.arena, error), nullptr);
+  }
+}
+
+// A `$t:ty` that a recursive macro wraps again at each level (`Vec<$t>`)
+// nests as deep as the type written out, and past the limit the refusal is
+// the nesting guard's own, however the fragment could otherwise be read.
+TEST(MacroInput, NestedTypeFragments) {
+  auto nested = [](size_t depth, const char* open, const char* close) {
+    std::string type = "u8";
+    for (size_t i = 0; i < depth; ++i) type = open + type + close;
+    return type;
+  };
+  const std::string too_deep =
+      "nesting too deep: the item nests more than " + std::to_string(kMaxNesting) + " levels";
+  struct Row {
+    size_t depth;
+    bool derives;
+  };
+  for (const Row row : {Row{kMaxNesting - 8, true}, Row{kMaxNesting + 1, false}}) {
+    for (const char* manual : {"", "#[tether(prove_covariance_manually)] "}) {
+      SCOPED_TRACE(std::to_string(row.depth) + " " + manual);
+      for (const std::string& type : {nested(row.depth, "Vec<$(", ")>"), nested(row.depth, "Vec<", ">")}) {
+        Source source(std::string(manual) + "struct S<'x>(&'x " + type + ");");
+        const TokenStream input = with_invisible_groups(source.tokens.slice());
+        const testing::Derived derived = testing::derive(input.slice(), source.arena);
+        EXPECT_EQ(testing::first_message(derived.error), row.derives ? "" : too_deep);
+      }
+    }
+  }
 }
 
 // A fragment that does not fit where it stands is an error at its tokens.

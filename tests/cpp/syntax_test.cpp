@@ -363,7 +363,7 @@ TEST(SyntaxNesting, DeepInputIsRefused) {
     Error error;
     EXPECT_EQ(parse_derive_input(lexed.tokens.slice(), arena, error), nullptr);
     ASSERT_EQ(error.messages.size(), 1u);
-    EXPECT_EQ(error.messages[0].text, "nesting too deep: the item nests more than 256 levels");
+    EXPECT_EQ(error.messages[0].text, "nesting too deep: the item nests more than 512 levels");
   }
 }
 

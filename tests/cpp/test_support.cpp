@@ -96,6 +96,11 @@ void copy_with_invisible_groups(TokenSlice tokens, TokenStream& out) {
     after_marker = tree.is_punct('$') && i + 1 < tokens.size && tokens[i + 1].kind == TokenKind::Group &&
                    tokens[i + 1].delimiter == Delimiter::Parenthesis;
     if (after_marker) continue;
+    if (tree.is_punct('$') && i + 1 < tokens.size && tokens[i + 1].is_ident("crate")) {
+      out.push(TokenTree::ident("$crate", tree.span));
+      ++i;
+      continue;
+    }
     if (tree.kind != TokenKind::Group) {
       out.push(tree);
       continue;

@@ -86,7 +86,8 @@ Derived derive(TokenSlice input, Arena& arena);
 // derive: `&$('x) $(Vec<T>)` gives `&`, an invisible group holding `'x`, and
 // one holding `Vec<T>`; `$()` is an empty group (an empty `$v:vis`). The
 // group keeps the parenthesis's spans; the trees still point into the
-// storage of `tokens`.
+// storage of `tokens`. `$crate` becomes one identifier, with the span of
+// its `$`, as rustc hands it over.
 TokenStream with_invisible_groups(TokenSlice tokens);
 
 // The first message of an error and where it starts (see position); empty

@@ -7,6 +7,9 @@
 //! // error 5:11: derive(Tetherable) cannot have multiple lifetime parameters
 //! ```
 //!
+//! A line `// edition YEAR` among them builds the case in that edition
+//! (2021 otherwise).
+//!
 //! All cases are built by one `cargo build --keep-going
 //! --message-format=json` in a workspace generated under
 //! `target/compile-fail/`, and the distinct errors that rustc reports for each
@@ -30,6 +33,7 @@ pub type Diagnostic = (String, String);
 pub struct Case {
     pub name: String,
     pub source: String,
+    pub edition: String,
     pub expected: BTreeSet<Diagnostic>,
 }
 
@@ -60,7 +64,12 @@ fn read_case(path: &Path) -> Case {
         .to_string_lossy()
         .replace('-', "_");
     let mut expected = BTreeSet::new();
+    let mut edition = String::from("2021");
     for line in source.lines() {
+        if let Some(year) = line.strip_prefix("// edition ") {
+            edition = year.to_string();
+            continue;
+        }
         let Some(rest) = line.strip_prefix("// error ") else {
             break;
         };
@@ -80,6 +89,7 @@ fn read_case(path: &Path) -> Case {
     Case {
         name,
         source,
+        edition,
         expected,
     }
 }
@@ -183,9 +193,10 @@ fn write_workspace(root: &Path, workspace: &Path, cases: &[Case]) {
     for case in cases {
         let dir = workspace.join(&case.name);
         let manifest = format!(
-            "[package]\nname = {:?}\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\n\n\
+            "[package]\nname = {:?}\nversion = \"0.0.0\"\nedition = {:?}\npublish = false\n\n\
              [dependencies]\ntether = {{ path = {:?} }}\ntether-derive = {{ path = {:?} }}\n",
             case.name,
+            case.edition,
             tether.display().to_string(),
             root.display().to_string(),
         );

@@ -152,6 +152,52 @@ pub mod manual {
     pub struct Callback<'x, F>(pub F, pub &'x str);
 }
 
+/// The types that `dollar_crate_items!` names through `$crate`.
+pub mod named {
+    use tether_derive::Tetherable;
+
+    pub const LEN: usize = 2;
+
+    pub trait Marker {
+        type Out;
+    }
+    impl Marker for u8 {
+        type Out = u16;
+    }
+
+    #[derive(Tetherable, Clone, Debug, PartialEq)]
+    pub struct Id(pub u32);
+
+    #[derive(Tetherable, Clone, Debug, PartialEq)]
+    pub struct Wrap<T>(pub T);
+}
+
+/// Items in the three forms of impl, as a macro of another crate writes them
+/// for its users: every path to its own types starts with `$crate`, which
+/// rustc hands to the derive as one identifier.
+#[macro_export]
+macro_rules! dollar_crate_items {
+    ($free:ident, $covariant:ident, $manual:ident) => {
+        #[derive(tether::Tetherable, Clone, Debug, PartialEq)]
+        pub struct $free<T: $crate::named::Marker = u8>(pub $crate::named::Id, pub T);
+
+        #[derive(tether::Tetherable, Clone, Debug, PartialEq)]
+        pub struct $covariant<'x>(
+            pub &'x $crate::named::Id,
+            pub [u8; $crate::named::LEN],
+            pub <u8 as $crate::named::Marker>::Out,
+        );
+
+        #[derive(tether::Tetherable, Clone, Debug, PartialEq)]
+        #[tether(prove_covariance_manually)]
+        pub struct $manual<'x, T> {
+            pub wrapped: Option<$crate::named::Wrap<T>>,
+            pub id: &'x $crate::named::Id,
+            pub lengths: [&'x u8; $crate::named::LEN],
+        }
+    };
+}
+
 /// Checks shared by the run-time tests.
 pub mod checks {
     use std::fmt::Debug;
