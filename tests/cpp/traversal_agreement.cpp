@@ -197,16 +197,16 @@ TypeMentions detected(const Node& node, const ParamNameSet& names) {
 }
 
 // The calls around the first place where two lists of hook calls differ.
-std::string first_difference(const std::vector<std::string>& visit, const std::vector<std::string>& fold) {
+std::string first_differing_call(const std::vector<std::string>& visited, const std::vector<std::string>& folded) {
   size_t at = 0;
-  while (at < visit.size() && at < fold.size() && visit[at] == fold[at]) ++at;
-  if (at == visit.size() && at == fold.size()) return {};
+  while (at < visited.size() && at < folded.size() && visited[at] == folded[at]) ++at;
+  if (at == visited.size() && at == folded.size()) return {};
   const auto around = [at](const std::vector<std::string>& calls) {
     std::string out;
     for (size_t i = at < 2 ? 0 : at - 2; i < calls.size() && i < at + 3; ++i) out += (i == at ? " > " : " ") + calls[i];
-    return out.empty() ? " (end)" : out;
+    return at < calls.size() ? out : out + " > (end)";
   };
-  return "hook call " + std::to_string(at) + " differs: Visit" + around(visit) + "; Fold" + around(fold);
+  return "hook call " + std::to_string(at) + " differs: Visit" + around(visited) + "; Fold" + around(folded);
 }
 
 template <class Node>
@@ -216,7 +216,7 @@ std::string hook_disagreement(const Node& node, Lexed& lexed) {
   visit(visit_calls, node);
   FoldCalls fold_calls(lexed.arena, folded);
   fold(fold_calls, node);
-  return first_difference(visited.calls, folded.calls);
+  return first_differing_call(visited.calls, folded.calls);
 }
 
 // The fold's copy holds what the lifetime hook returned, in place of each
