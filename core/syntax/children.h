@@ -23,7 +23,7 @@ using NodeOf = typename Op::template Node<N>;
 
 #define TETHER_CHILDREN(node_type) \
   template <class Op>              \
-  void each_child([[maybe_unused]] Op& op, [[maybe_unused]] NodeOf<Op, node_type>& n)
+  void each_child([[maybe_unused]] const Op& op, [[maybe_unused]] NodeOf<Op, node_type>& n)
 
 // ---------------------------------------------------------------- paths --
 
@@ -346,34 +346,27 @@ TETHER_CHILDREN(DeriveInput) {  // a struct's or union's fields, or an enum's va
 
 #undef TETHER_CHILDREN
 
-// `with_kind(node, f)` calls `f` with a node of a family (a type, an
-// expression, a bound, ...) as its own node struct, const as `node` is.
-#define TETHER_CONST_KIND_CASE(kind_name, node_type, ...) \
-  case decltype(node.kind)::kind_name: return f(static_cast<const node_type&>(node));
-#define TETHER_KIND_CASE(kind_name, node_type, ...) \
-  case decltype(node.kind)::kind_name: return f(static_cast<node_type&>(node));
-#define TETHER_WITH_KIND(family, KINDS)                 \
-  template <class F>                                    \
-  void with_kind(const family& node, F&& f) {           \
-    switch (node.kind) { KINDS(TETHER_CONST_KIND_CASE) } \
-  }                                                     \
-  template <class F>                                    \
-  void with_kind(family& node, F&& f) {                 \
-    switch (node.kind) { KINDS(TETHER_KIND_CASE) }       \
+// The children of a node of a family (a type, an expression, a bound, ...):
+// those of its own kind. A kind without its `each_child` fails to compile.
+#define TETHER_CHILDREN_OF_KIND(kind_name, node_type, ...) \
+  case decltype(n.kind)::kind_name: return each_child(op, static_cast<NodeOf<Op, node_type>&>(n));
+#define TETHER_FAMILY_CHILDREN(family, KINDS)                    \
+  template <class Op>                                           \
+  void each_child_of_kind(const Op& op, NodeOf<Op, family>& n) { \
+    switch (n.kind) { KINDS(TETHER_CHILDREN_OF_KIND) }          \
   }
 
-TETHER_WITH_KIND(Type, TETHER_TYPE_KINDS)
-TETHER_WITH_KIND(PathArgs, TETHER_PATH_ARGS_KINDS)
-TETHER_WITH_KIND(GenericArg, TETHER_GENERIC_ARG_KINDS)
-TETHER_WITH_KIND(TypeParamBound, TETHER_BOUND_KINDS)
-TETHER_WITH_KIND(GenericParam, TETHER_GENERIC_PARAM_KINDS)
-TETHER_WITH_KIND(WherePredicate, TETHER_WHERE_PREDICATE_KINDS)
-TETHER_WITH_KIND(Expr, TETHER_EXPR_KINDS)
-TETHER_WITH_KIND(Pat, TETHER_PAT_KINDS)
-TETHER_WITH_KIND(Stmt, TETHER_STMT_KINDS)
+TETHER_FAMILY_CHILDREN(Type, TETHER_TYPE_KINDS)
+TETHER_FAMILY_CHILDREN(PathArgs, TETHER_PATH_ARGS_KINDS)
+TETHER_FAMILY_CHILDREN(GenericArg, TETHER_GENERIC_ARG_KINDS)
+TETHER_FAMILY_CHILDREN(TypeParamBound, TETHER_BOUND_KINDS)
+TETHER_FAMILY_CHILDREN(GenericParam, TETHER_GENERIC_PARAM_KINDS)
+TETHER_FAMILY_CHILDREN(WherePredicate, TETHER_WHERE_PREDICATE_KINDS)
+TETHER_FAMILY_CHILDREN(Expr, TETHER_EXPR_KINDS)
+TETHER_FAMILY_CHILDREN(Pat, TETHER_PAT_KINDS)
+TETHER_FAMILY_CHILDREN(Stmt, TETHER_STMT_KINDS)
 
-#undef TETHER_WITH_KIND
-#undef TETHER_KIND_CASE
-#undef TETHER_CONST_KIND_CASE
+#undef TETHER_FAMILY_CHILDREN
+#undef TETHER_CHILDREN_OF_KIND
 
 }  // namespace tether

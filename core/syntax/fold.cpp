@@ -29,6 +29,26 @@ List<Attribute> copy_attrs(Arena& arena, List<Attribute> attrs) {
   return attrs;
 }
 
+// A copy of a node of a family whose children are still the original's.
+#define TETHER_COPY_OF_KIND(kind_name, node_type, ...) \
+  case decltype(node.kind)::kind_name: return arena.make<node_type>(static_cast<const node_type&>(node));
+#define TETHER_COPY_FAMILY(family, KINDS)                    \
+  family* copy_of_kind(Arena& arena, const family& node) {   \
+    switch (node.kind) { KINDS(TETHER_COPY_OF_KIND) }        \
+    return nullptr;                                          \
+  }
+TETHER_COPY_FAMILY(Type, TETHER_TYPE_KINDS)
+TETHER_COPY_FAMILY(PathArgs, TETHER_PATH_ARGS_KINDS)
+TETHER_COPY_FAMILY(GenericArg, TETHER_GENERIC_ARG_KINDS)
+TETHER_COPY_FAMILY(TypeParamBound, TETHER_BOUND_KINDS)
+TETHER_COPY_FAMILY(GenericParam, TETHER_GENERIC_PARAM_KINDS)
+TETHER_COPY_FAMILY(WherePredicate, TETHER_WHERE_PREDICATE_KINDS)
+TETHER_COPY_FAMILY(Expr, TETHER_EXPR_KINDS)
+TETHER_COPY_FAMILY(Pat, TETHER_PAT_KINDS)
+TETHER_COPY_FAMILY(Stmt, TETHER_STMT_KINDS)
+#undef TETHER_COPY_FAMILY
+#undef TETHER_COPY_OF_KIND
+
 // Replaces one child of a node's copy by its fold. A hook takes its child
 // in the form the catch-alls for parts would (a reference to the slot), so
 // it is always the better match.
@@ -39,128 +59,144 @@ class FoldChild {
 
   FoldChild(Fold& fold, Arena& arena) : fold_(fold), arena_(arena) {}
 
-  void operator()(Type*& node) { if (node) node = fold_.fold_type(*node); }
-  void operator()(QSelf*& node) { if (node) node = fold_.fold_qself(*node); }
-  void operator()(Path*& node) { if (node) node = arena_.make<Path>(fold_.fold_path(*node)); }
-  void operator()(Path& node) { node = fold_.fold_path(node); }
-  void operator()(PathSegment& node) { node = fold_.fold_path_segment(node); }
-  void operator()(PathArgs*& node) { if (node) node = fold_.fold_path_args(*node); }
-  void operator()(GenericArg*& node) { node = fold_.fold_generic_arg(*node); }
-  void operator()(AngleBracketedArgs*& node) { if (node) node = fold_.fold_angle_bracketed_args(*node); }
-  void operator()(TypeParamBound*& node) { node = fold_.fold_bound(*node); }
-  void operator()(BoundLifetimes*& node) { if (node) node = fold_.fold_bound_lifetimes(*node); }
-  void operator()(GenericParam*& node) { node = fold_.fold_generic_param(*node); }
-  void operator()(WherePredicate*& node) { node = fold_.fold_where_predicate(*node); }
-  void operator()(Lifetime& node) { if (node.present()) node = fold_.fold_lifetime(node); }
-  void operator()(Ident& node) { if (node.present()) node = fold_.fold_ident(node); }
-  void operator()(Macro& node) { node = fold_.fold_macro(node); }
-  void operator()(Expr*& node) { if (node) node = fold_.fold_expr(*node); }
-  void operator()(Pat*& node) { if (node) node = fold_.fold_pat(*node); }
-  void operator()(Stmt*& node) { node = fold_.fold_stmt(*node); }
-  void operator()(Block*& node) { if (node) node = fold_.fold_block(*node); }
-  void operator()(Label& node) { if (node.name.present()) node = fold_.fold_label(node); }
-  void operator()(List<Attribute>& attrs) { attrs = copy_attrs(arena_, attrs); }
+  void operator()(Type*& node) const { if (node) node = fold_.fold_type(*node); }
+  void operator()(QSelf*& node) const { if (node) node = fold_.fold_qself(*node); }
+  void operator()(Path*& node) const { if (node) node = arena_.make<Path>(fold_.fold_path(*node)); }
+  void operator()(Path& node) const { node = fold_.fold_path(node); }
+  void operator()(PathSegment& node) const { node = fold_.fold_path_segment(node); }
+  void operator()(PathArgs*& node) const { if (node) node = fold_.fold_path_args(*node); }
+  void operator()(GenericArg*& node) const { node = fold_.fold_generic_arg(*node); }
+  void operator()(AngleBracketedArgs*& node) const { if (node) node = fold_.fold_angle_bracketed_args(*node); }
+  void operator()(TypeParamBound*& node) const { node = fold_.fold_bound(*node); }
+  void operator()(BoundLifetimes*& node) const { if (node) node = fold_.fold_bound_lifetimes(*node); }
+  void operator()(GenericParam*& node) const { node = fold_.fold_generic_param(*node); }
+  void operator()(WherePredicate*& node) const { node = fold_.fold_where_predicate(*node); }
+  void operator()(Lifetime& node) const { if (node.present()) node = fold_.fold_lifetime(node); }
+  void operator()(Ident& node) const { if (node.present()) node = fold_.fold_ident(node); }
+  void operator()(Macro& node) const { node = fold_.fold_macro(node); }
+  void operator()(Expr*& node) const { if (node) node = fold_.fold_expr(*node); }
+  void operator()(Pat*& node) const { if (node) node = fold_.fold_pat(*node); }
+  void operator()(Stmt*& node) const { node = fold_.fold_stmt(*node); }
+  void operator()(Block*& node) const { if (node) node = fold_.fold_block(*node); }
+  void operator()(Label& node) const { if (node.name.present()) node = fold_.fold_label(node); }
+  void operator()(List<Attribute>& attrs) const { attrs = copy_attrs(arena_, attrs); }
 
   template <class T>
-  void operator()(Punctuated<T>& list) {
+  void operator()(Punctuated<T>& list) const {
     list.pairs = own_copy(arena_, list.pairs);
     for (auto& pair : list.pairs) (*this)(pair.value);
   }
   template <class T>
-  void operator()(List<T>& list) {
+  void operator()(List<T>& list) const {
     list = own_copy(arena_, list);
     for (T& item : list) (*this)(item);
   }
   template <class Part>
-  void operator()(Part& part) { each_child(*this, part); }
+  void operator()(Part& part) const { each_child(*this, part); }
   template <class Part>
-  void operator()(Part*& part) { if (part) part = rebuilt(*part); }
-
-  // A copy of the node with its children folded.
-  template <class N>
-  N* rebuilt(const N& node) {
-    N* copy = arena_.make<N>(node);
-    each_child(*this, *copy);
-    return copy;
+  void operator()(Part*& part) const {
+    if (!part) return;
+    part = arena_.make<Part>(*part);
+    each_child(*this, *part);
   }
-
-  // A node met through its family's hook: the hook of its own kind, if it
-  // has one, else its rebuilt copy.
-  template <class N>
-  N* as_kind(const N& node) { return rebuilt(node); }
-  TypePath* as_kind(const TypePath& node) { return fold_.fold_type_path(node); }
-  AngleBracketedArgs* as_kind(const AngleBracketedArgs& node) { return fold_.fold_angle_bracketed_args(node); }
 
  private:
   Fold& fold_;
   Arena& arena_;
 };
 
-// The node's copy with its children folded.
-template <class N>
-N* rebuilt(Fold& fold, Arena& arena, const N& node) {
-  FoldChild child(fold, arena);
-  return child.rebuilt(node);
-}
+}  // namespace
 
-// A node of a family, rebuilt through the hook of its own kind if it has one.
-template <class Family>
-Family* rebuilt_by_kind(Fold& fold, Arena& arena, const Family& node) {
-  FoldChild child(fold, arena);
-  Family* out = nullptr;
-  with_kind(node, [&](const auto& kind_node) { out = child.as_kind(kind_node); });
+// Each base folds its node's children itself, so that a level of nesting
+// costs the stack as few frames as it can.
+Type* Fold::fold_type(const Type& node) {
+  if (const auto* path = node_as<TypePath>(&node)) return fold_type_path(*path);
+  Type* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
   return out;
 }
 
-// A node held by value, with its children folded.
-template <class N>
-N folded(Fold& fold, Arena& arena, N node) {
-  FoldChild child(fold, arena);
-  each_child(child, node);
+TypePath* Fold::fold_type_path(const TypePath& node) {
+  auto* out = arena().make<TypePath>(node);
+  each_child(FoldChild(*this, arena()), *out);
+  return out;
+}
+QSelf* Fold::fold_qself(const QSelf& node) {
+  auto* out = arena().make<QSelf>(node);
+  each_child(FoldChild(*this, arena()), *out);
+  return out;
+}
+Path Fold::fold_path(const Path& node) {
+  Path out = node;
+  each_child(FoldChild(*this, arena()), out);
+  return out;
+}
+PathSegment Fold::fold_path_segment(const PathSegment& node) {
+  PathSegment out = node;
+  each_child(FoldChild(*this, arena()), out);
+  return out;
+}
+
+PathArgs* Fold::fold_path_args(const PathArgs& node) {
+  if (const auto* args = node_as<AngleBracketedArgs>(&node)) return fold_angle_bracketed_args(*args);
+  PathArgs* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
+  return out;
+}
+
+GenericArg* Fold::fold_generic_arg(const GenericArg& node) {
+  GenericArg* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
+  return out;
+}
+
+AngleBracketedArgs* Fold::fold_angle_bracketed_args(const AngleBracketedArgs& node) {
+  auto* out = arena().make<AngleBracketedArgs>(node);
+  each_child(FoldChild(*this, arena()), *out);
+  return out;
+}
+
+TypeParamBound* Fold::fold_bound(const TypeParamBound& node) {
+  TypeParamBound* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
+  return out;
+}
+
+BoundLifetimes* Fold::fold_bound_lifetimes(const BoundLifetimes& node) {
+  auto* out = arena().make<BoundLifetimes>(node);
+  each_child(FoldChild(*this, arena()), *out);
+  return out;
+}
+
+GenericParam* Fold::fold_generic_param(const GenericParam& node) {
+  GenericParam* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
+  return out;
+}
+
+WherePredicate* Fold::fold_where_predicate(const WherePredicate& node) {
+  WherePredicate* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
+  return out;
+}
+
+Lifetime Fold::fold_lifetime(Lifetime node) {
+  each_child(FoldChild(*this, arena()), node);
   return node;
 }
-
-template <class N>
-N* copy_node(Arena& arena, const N& node) {
-  return arena.make<N>(node);
-}
-
-// Folds, in place, the children of an expression's copy; of a chain link,
-// those after its left operand.
-void fold_children(Fold& fold, Arena& arena, Expr& copy) {
-  FoldChild child(fold, arena);
-  with_kind(copy, [&](auto& kind_node) { each_child(child, kind_node); });
-}
-
-}  // namespace
-
-Type* Fold::fold_type(const Type& node) { return rebuilt_by_kind(*this, arena(), node); }
-TypePath* Fold::fold_type_path(const TypePath& node) { return rebuilt(*this, arena(), node); }
-QSelf* Fold::fold_qself(const QSelf& node) { return rebuilt(*this, arena(), node); }
-Path Fold::fold_path(const Path& node) { return folded(*this, arena(), node); }
-PathSegment Fold::fold_path_segment(const PathSegment& node) { return folded(*this, arena(), node); }
-PathArgs* Fold::fold_path_args(const PathArgs& node) { return rebuilt_by_kind(*this, arena(), node); }
-GenericArg* Fold::fold_generic_arg(const GenericArg& node) { return rebuilt_by_kind(*this, arena(), node); }
-AngleBracketedArgs* Fold::fold_angle_bracketed_args(const AngleBracketedArgs& node) {
-  return rebuilt(*this, arena(), node);
-}
-TypeParamBound* Fold::fold_bound(const TypeParamBound& node) { return rebuilt_by_kind(*this, arena(), node); }
-BoundLifetimes* Fold::fold_bound_lifetimes(const BoundLifetimes& node) { return rebuilt(*this, arena(), node); }
-GenericParam* Fold::fold_generic_param(const GenericParam& node) { return rebuilt_by_kind(*this, arena(), node); }
-WherePredicate* Fold::fold_where_predicate(const WherePredicate& node) {
-  return rebuilt_by_kind(*this, arena(), node);
-}
-Lifetime Fold::fold_lifetime(Lifetime node) { return folded(*this, arena(), node); }
 Ident Fold::fold_ident(Ident node) { return node; }
-Macro Fold::fold_macro(const Macro& node) { return folded(*this, arena(), node); }
+Macro Fold::fold_macro(const Macro& node) {
+  Macro out = node;
+  each_child(FoldChild(*this, arena()), out);
+  return out;
+}
 
 Expr* Fold::fold_expr(const Expr& node) {
   const bool handed_back = &node == chain_expected_;
   chain_expected_ = nullptr;
-  Expr* copy = nullptr;
-  with_kind(node, [&](const auto& kind_node) { copy = copy_node(arena(), kind_node); });
+  Expr* copy = copy_of_kind(arena(), node);
   if (!is_chain_link(node)) {
-    fold_children(*this, arena(), *copy);
+    each_child_of_kind(FoldChild(*this, arena()), *copy);
     return copy;
   }
   if (!handed_back) return fold_chain(copy);
@@ -189,17 +225,32 @@ Expr* Fold::fold_chain(Expr* outermost) {
   while (chain_links_.size() > base) {
     Expr* link = chain_links_.back();
     chain_links_.pop_back();
-    fold_children(*this, arena(), *link);
+    each_child_of_kind(FoldChild(*this, arena()), *link);
   }
   chain_expected_ = saved_expected;
   chain_next_ = saved_next;
   return outermost;
 }
 
-Pat* Fold::fold_pat(const Pat& node) { return rebuilt_by_kind(*this, arena(), node); }
-Stmt* Fold::fold_stmt(const Stmt& node) { return rebuilt_by_kind(*this, arena(), node); }
-Block* Fold::fold_block(const Block& node) { return rebuilt(*this, arena(), node); }
-Label Fold::fold_label(Label node) { return folded(*this, arena(), node); }
+Pat* Fold::fold_pat(const Pat& node) {
+  Pat* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
+  return out;
+}
+Stmt* Fold::fold_stmt(const Stmt& node) {
+  Stmt* out = copy_of_kind(arena(), node);
+  each_child_of_kind(FoldChild(*this, arena()), *out);
+  return out;
+}
+Block* Fold::fold_block(const Block& node) {
+  auto* out = arena().make<Block>(node);
+  each_child(FoldChild(*this, arena()), *out);
+  return out;
+}
+Label Fold::fold_label(Label node) {
+  each_child(FoldChild(*this, arena()), node);
+  return node;
+}
 
 Type* deep_copy(const Type& type, Arena& arena) {
   Fold fold(arena);
