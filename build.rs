@@ -5,17 +5,17 @@
 //
 // Cargo compiles this file before anything else of the plug-in, so its
 // compile time is paid in every clean build: it is written with plain loops
-// and few generic calls, which compiles in 60 % of the time that iterator
-// chains, closures, sorting and string searches take.
+// and few generic calls, whose code compiles in far less time than that of
+// iterator chains, closures, sorting and string searches (BENCHMARKS.md).
 
 use std::env::var;
 use std::fs;
 use std::io::ErrorKind;
 use std::process::{exit, Child, Command, Stdio};
 
-// -Og builds as fast as -O0 and runs within 20% of -O2 (BENCHMARKS.md).
-// Without exceptions and type information each unit compiles in about 7 %
-// less time; running out of memory then ends the process, as in rustc.
+// -Og builds as fast as -O0 and runs nearly as fast as -O2; without
+// exceptions and type information each unit compiles faster (figures in
+// BENCHMARKS.md). Running out of memory then ends the process, as in rustc.
 const FLAGS: [&str; 5] = ["-Og", "-std=c++20", "-fPIC", "-fno-exceptions", "-fno-rtti"];
 /// Tried in this order when CXX is not set; the message of a failure lists them.
 const DEFAULT_COMPILERS: [&str; 3] = ["c++", "g++", "clang++"];
@@ -251,7 +251,7 @@ fn cxx_stdlib(env: &mut Env) -> String {
 
 /// The triple with `_` for `-`, as in `CXX_x86_64_unknown_linux_gnu`.
 // The string searches of the standard library (replace, contains) are
-// avoided here: their generic code is a tenth of this file's compile time.
+// avoided here: their generic code costs more to compile than this loop.
 fn underscored(triple: &str) -> String {
     let mut text = String::new();
     for c in triple.chars() {
@@ -320,9 +320,7 @@ fn read_dir(dir: &str) -> fs::ReadDir {
 /// A file's share of compile time, estimated by its size plus a fixed cost
 /// per file, for the header code each file instantiates (the small derive
 /// files, built from token templates, cost more than their size says).
-/// Measured on the core's files with two units compiled side by side, this
-/// left the slower unit 3 % faster than counting parentheses did, and
-/// balanced four units as well.
+/// It balances the units better than counting parentheses (BENCHMARKS.md).
 fn compile_cost(source: &str) -> usize {
     let size = fs::metadata(source).map(|meta| meta.len() as usize).unwrap_or(0);
     FILE_COST + size

@@ -56,6 +56,46 @@ pub struct Output {
     pub text_len: usize,
 }
 
+/// The offset of a field in a constant (`offset_of!` is newer than the
+/// crate's `rust-version`).
+macro_rules! offset {
+    ($ty:ty, $field:ident) => {{
+        let value = std::mem::MaybeUninit::<$ty>::uninit();
+        let base = value.as_ptr();
+        // SAFETY: `addr_of!` takes the field's address without reading the
+        // uninitialised value, and both pointers lie within `value`.
+        unsafe {
+            std::ptr::addr_of!((*base).$field)
+                .cast::<u8>()
+                .offset_from(base.cast::<u8>()) as usize
+        }
+    }};
+}
+
+// The layout of the C structs, in units of a pointer (size_t is as wide), as
+// core/abi/abi.cpp asserts it; tests/cpp/abi_test.cpp checks that the two
+// state the same layout.
+const _: () = {
+    use std::mem::{align_of, size_of};
+    const P: usize = size_of::<*const u8>();
+    assert!(size_of::<usize>() == P);
+    assert!(size_of::<Token>() == 32 && align_of::<Token>() == 4);
+    assert!(offset!(Token, kind) == 0 && offset!(Token, flags) == 1);
+    assert!(offset!(Token, delimiter) == 2 && offset!(Token, punct) == 3);
+    assert!(offset!(Token, text_offset) == 4 && offset!(Token, text_len) == 8);
+    assert!(offset!(Token, span) == 12 && offset!(Token, open_span) == 16);
+    assert!(offset!(Token, close_span) == 20 && offset!(Token, descendants) == 24);
+    assert!(offset!(Token, source) == 28);
+    assert!(size_of::<Input>() == 5 * P && align_of::<Input>() == P);
+    assert!(offset!(Input, version) == 0 && offset!(Input, tokens) == P);
+    assert!(offset!(Input, token_count) == 2 * P && offset!(Input, text) == 3 * P);
+    assert!(offset!(Input, text_len) == 4 * P);
+    assert!(size_of::<Output>() == 5 * P && align_of::<Output>() == P);
+    assert!(offset!(Output, status) == 0 && offset!(Output, tokens) == P);
+    assert!(offset!(Output, token_count) == 2 * P && offset!(Output, text) == 3 * P);
+    assert!(offset!(Output, text_len) == 4 * P);
+};
+
 extern "C" {
     pub fn tether_expand(input: *const Input, output: *mut Output);
     pub fn tether_output_free(output: *mut Output);

@@ -16,13 +16,56 @@ mod rebuild;
 
 use proc_macro::TokenStream;
 
-/// Implements `tether::Tetherable<'a>` for a struct, enum or union with at
-/// most one lifetime parameter, so that a value of the type at `'static` can
-/// be re-typed to the type at a caller's lifetime `'a`.
+/// Implements [`Tetherable`] for a struct, enum or union with at most one
+/// lifetime parameter, so that a value of the type at `'static` can be
+/// re-typed to the type at a caller's lifetime `'a`.
+///
+/// What it is for: a value that borrows its data, such as the parse of a
+/// text, kept together with the data that it borrows. [`Tethered`] holds the
+/// two with no `unsafe` in the user's code: its closure builds the value
+/// from a borrow of the owner, and `get` hands it out at the lifetime of a
+/// borrow of the `Tethered`. The derive writes the re-typing that this needs
+/// and makes the compiler check that it is sound.
+///
+/// ```
+/// use tether::{Tetherable, Tethered};
+///
+/// #[derive(Tetherable)]
+/// struct Words<'x> {
+///     words: Vec<&'x str>,
+/// }
+///
+/// let text = String::from("a b");
+/// let words = Tethered::<Words<'static>, String>::new(text, |text| Words {
+///     words: text.split(' ').collect(),
+/// });
+/// assert_eq!(words.get().words, ["a", "b"]);
+/// ```
+///
+/// The default form is the covariant one: the compiler itself checks that
+/// the item's lifetime is covariant, and the field types need no impls of
+/// their own. `#[tether(prove_covariance_manually)]` is for the items whose
+/// covariance the compiler cannot see (fields whose types are generic over
+/// the item's type parameters); it converts field by field and has its own
+/// limits:
+///
+/// - Every field type that holds the lifetime or a type parameter needs a
+///   `Tetherable` impl. The `tether` crate has them for the common standard
+///   types; for a type of another crate that has none (such as
+///   `std::path::Component<'x>`), a user cannot add one, as the orphan rule
+///   forbids it.
+/// - A generic type that holds itself, such as `Tree<'x, T>` with a field
+///   `Vec<Tree<'x, T>>`, needs its own impl to prove its own impl, and the
+///   compiler stops with "overflow evaluating the requirement" (E0275).
+///
+/// Both compile in the default form when the item is covariant.
 ///
 /// The generated code names the trait as `tether::Tetherable`: depend on the
 /// `tether` crate, whose `derive` feature (on by default) re-exports this
 /// derive beside the trait.
+///
+/// [`Tetherable`]: ../tether/trait.Tetherable.html
+/// [`Tethered`]: ../tether/struct.Tethered.html
 ///
 /// # The three forms
 ///
@@ -108,7 +151,7 @@ use proc_macro::TokenStream;
 /// #[derive(Tetherable)]
 /// #[tether(prove_covariance_manually)]
 /// struct Shared<'x> {
-///     cell: Cell<&'x u8>, // the trait bound `Cell<&'static u8>: Tetherable<'a>` is not satisfied
+///     cell: Cell<&'x u8>, // `Cell<&'static u8>` does not implement `Tetherable`
 /// }
 /// ```
 ///

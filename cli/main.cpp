@@ -131,6 +131,13 @@ void report(const Lexed& lexed, const Error& error, Span call_site) {
   }
 }
 
+// A fault in the derive, or an exception from it, at the derive attribute
+// and worded as the compiler shows it.
+void report_internal_error(const Lexed& lexed, const Error& fault, Span derive_at) {
+  const std::string text = "derive(Tetherable) internal error: " + (fault.empty() ? "" : fault.messages[0].text);
+  report(lexed, Error::at(derive_at, text), derive_at);
+}
+
 int reprint(Lexed& lexed) {
   Error error;
   const DeriveInput* item = parse_derive_input(lexed.tokens.slice(), lexed.arena, error);
@@ -151,16 +158,24 @@ int reprint(Lexed& lexed) {
 // reported at the derive as an internal error.
 bool derive_item(const Options& options, Lexed& lexed, const DeriveItem& item, TokenStream& output) {
   Error error;
+  Outcome outcome = Outcome::Fault;
   try {
-    if (tetherable_derive(item.tokens.slice(), lexed.arena, output, error)) return true;
-  } catch (const std::exception& fault) {
+    outcome = tetherable_derive(item.tokens.slice(), lexed.arena, output, error);
+  } catch (const std::exception& exception) {
     output.trees.clear();
-    const Error internal = Error::at(item.derive_at, std::string("internal error in the derive: ") + fault.what());
-    report(lexed, internal, item.derive_at);
-    return false;
+    error = Error::at(Span::call_site(), exception.what());
   }
-  report(lexed, error, item.derive_at);
-  if (options.tokens) append_compile_error(error, lexed.arena, output);
+  switch (outcome) {
+    case Outcome::Impl:
+      return true;
+    case Outcome::Refused:
+      report(lexed, error, item.derive_at);
+      if (options.tokens) append_compile_error(error, lexed.arena, output);
+      return false;
+    case Outcome::Fault:
+      report_internal_error(lexed, error, item.derive_at);
+      return false;
+  }
   return false;
 }
 

@@ -3,16 +3,18 @@
 # when run as root and any of them is missing; otherwise only checks.
 #   scripts/install-deps.sh demo   the expander: CMake, Ninja, a C++ compiler
 #   scripts/install-deps.sh test   also GoogleTest and GoogleMock for the C++ suites
-#   scripts/install-deps.sh ci     also clang with its sanitizer runtimes, and
-#                                  Google Benchmark
-# rustc and cargo are not Debian's (theirs is too old for the derive): they
-# come from rustup. The corpus round trip installs its own packages
+#   scripts/install-deps.sh ci     also clang with its sanitizer runtimes, Google
+#                                  Benchmark, valgrind, and for scripts/check.sh
+#                                  clang-format 14, the Unicode data and Debian's rustc
+# The rustc and cargo that build and test are not Debian's (theirs is too old
+# for the derive): they come from rustup. Debian's rustc (1.63) only builds
+# the runtime at its declared rust-version. The corpus round trip installs its own packages
 # (tests/corpus/packages.txt).
 set -euo pipefail
 
 demo=(cmake ninja-build g++ binutils)
 test=("${demo[@]}" libgtest-dev libgmock-dev)
-ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev)
+ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format-14 unicode-data rustc)
 
 case "${1:-}" in
   demo) packages=("${demo[@]}") ;;

@@ -10,6 +10,8 @@
 #   scripts/test.sh --sanitize-rust  Rust tests with the plug-in's core built that way,
 #                                loaded by a rustc that runs under ASan (scripts/asan-rustc.sh);
 #                                doctests are left out, rustdoc cannot load that plug-in
+#   scripts/test.sh --runtime-sanitize  the runtime's tests under AddressSanitizer (nightly
+#                                rustc), under valgrind, and built with optimisations
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +27,7 @@ run_cpp() {
 
 case "$mode" in
   all|--cpp) scripts/install-deps.sh test ;;
-  --sanitize|--sanitize-rust) scripts/install-deps.sh ci ;;
+  --sanitize|--sanitize-rust|--runtime-sanitize) scripts/install-deps.sh ci ;;
 esac
 
 case "$mode" in
@@ -49,8 +51,25 @@ case "$mode" in
       ASAN_OPTIONS=detect_leaks=0 CARGO_TARGET_DIR=build-asan/cargo \
       cargo test --offline --workspace --tests -j "$jobs"
     ;;
+  --runtime-sanitize)
+    # std comes precompiled, without the sanitizer's checks, so the tests
+    # read the borrowed bytes in their own code; valgrind sees std's reads too.
+    if ! cargo +nightly -V >/dev/null 2>&1; then
+      echo "test.sh: --runtime-sanitize needs a nightly toolchain (rustup toolchain install nightly)" >&2
+      exit 1
+    fi
+    host=$(rustc -vV | sed -n 's/^host: //p')
+    RUSTFLAGS=-Zsanitizer=address CARGO_TARGET_DIR=build-asan/runtime \
+      cargo +nightly test --offline -p tether --tests --target "$host" -j "$jobs"
+    cargo test --offline -p tether --tests --release -j "$jobs"
+    cargo test --offline -p tether --tests --no-run --message-format=json -j "$jobs" |
+      sed -n 's/.*"executable":"\([^"]*\)".*/\1/p' |
+      while read -r tests; do
+        valgrind -q --error-exitcode=1 --leak-check=no "$tests" --test-threads=1
+      done
+    ;;
   *)
-    echo "usage: scripts/test.sh [--cpp|--sanitize|--sanitize-rust]" >&2
+    echo "usage: scripts/test.sh [--cpp|--sanitize|--sanitize-rust|--runtime-sanitize]" >&2
     exit 2
     ;;
 esac

@@ -1,11 +1,12 @@
 // The C ABI: checks the caller's flat buffer, views it as a TokenStream,
 // runs the derive and copies its output into malloc'd arrays. An error in
 // the user's item becomes compile-error tokens, the output the compiler
-// reports it from. Every other failure, malformed input and exceptions from
-// the core alike, becomes a status with a message; nothing is thrown across
-// the boundary.
+// reports it from. Every other failure, malformed input, a fault in the
+// derive and exceptions from the core alike, becomes a status with a
+// message; nothing is thrown across the boundary.
 #include "abi/tether_abi.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -35,6 +36,27 @@ constexpr std::string_view kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
 static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN && static_cast<int>(Delimiter::Bracket) == TETHER_BRACKET &&
               static_cast<int>(Delimiter::Brace) == TETHER_BRACE && static_cast<int>(Delimiter::None) == TETHER_NONE);
 static_assert(tether::kNoSource == TETHER_NO_SOURCE);
+
+// The layout of the shared structs, in units of a pointer (size_t is as
+// wide). bridge/abi.rs asserts the same figures for its mirrors of them,
+// and a test checks that the two sides state the same layout.
+constexpr size_t kPointer = sizeof(void*);
+static_assert(sizeof(size_t) == kPointer);
+static_assert(sizeof(tether_token) == 32 && alignof(tether_token) == 4);
+static_assert(offsetof(tether_token, kind) == 0 && offsetof(tether_token, flags) == 1 &&
+              offsetof(tether_token, delimiter) == 2 && offsetof(tether_token, punct) == 3 &&
+              offsetof(tether_token, text_offset) == 4 && offsetof(tether_token, text_len) == 8 &&
+              offsetof(tether_token, span) == 12 && offsetof(tether_token, open_span) == 16 &&
+              offsetof(tether_token, close_span) == 20 && offsetof(tether_token, descendants) == 24 &&
+              offsetof(tether_token, source) == 28);
+static_assert(sizeof(tether_input) == 5 * kPointer && alignof(tether_input) == kPointer);
+static_assert(offsetof(tether_input, version) == 0 && offsetof(tether_input, tokens) == kPointer &&
+              offsetof(tether_input, token_count) == 2 * kPointer && offsetof(tether_input, text) == 3 * kPointer &&
+              offsetof(tether_input, text_len) == 4 * kPointer);
+static_assert(sizeof(tether_output) == 5 * kPointer && alignof(tether_output) == kPointer);
+static_assert(offsetof(tether_output, status) == 0 && offsetof(tether_output, tokens) == kPointer &&
+              offsetof(tether_output, token_count) == 2 * kPointer &&
+              offsetof(tether_output, text) == 3 * kPointer && offsetof(tether_output, text_len) == 4 * kPointer);
 
 bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != std::string_view::npos; }
 
@@ -279,7 +301,15 @@ void expand(const tether_input& input, tether_output& output) {
   tether::Arena arena;
   TokenStream result;
   tether::Error error;
-  if (!tether::tetherable_derive(in.slice(), arena, result, error)) tether::append_compile_error(error, arena, result);
+  switch (tether::tetherable_derive(in.slice(), arena, result, error)) {
+    case tether::Outcome::Impl:
+      break;
+    case tether::Outcome::Refused:
+      tether::append_compile_error(error, arena, result);
+      break;
+    case tether::Outcome::Fault:
+      return set_message(output, TETHER_INTERNAL_ERROR, error.messages.front().text);
+  }
 
   FlatOutput flat;
   fault = write_output(result, in, flat);

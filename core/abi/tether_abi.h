@@ -62,7 +62,10 @@ enum tether_status { TETHER_OK = 0, TETHER_INTERNAL_ERROR = 1, TETHER_VERSION_MI
 /* On TETHER_OK the tokens are the derive's output: the impl, or for an item
  * that the derive refuses the compile-error tokens that report it.
  * Otherwise there are no tokens and text holds a message describing the
- * failure. */
+ * failure: TETHER_INTERNAL_ERROR for an input buffer that breaks the rules
+ * above, a fault in the derive itself or an output it cannot hand over,
+ * TETHER_VERSION_MISMATCH for a caller of another version. The core ends
+ * the process only when it runs out of memory. */
 typedef struct tether_output {
   uint32_t status;
   tether_token* tokens;

@@ -1,10 +1,9 @@
 #include "derive/derive.h"
 
-
+#include "derive/manual.h"
 #include "derive/prepare.h"
-#include "derive/written.h"
+#include "syntax/grammar.h"
 #include "syntax/parse.h"
-#include "syntax/print.h"
 
 namespace tether {
 
@@ -12,36 +11,30 @@ namespace {
 
 constexpr const char* kMultipleLifetimes = "derive(Tetherable) cannot have multiple lifetime parameters";
 
-// The span of a printed node is that of its first token: input spans are
-// not merged into one reaching to the last token.
-Span generics_span(const Generics& generics) {
-  TokenStream printed;
-  print(generics, printed);
-  return printed.empty() ? Span::call_site() : printed.trees.front().span;
-}
-
-bool one_lifetime_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& impl,
-                       Error& error) {
+Outcome one_lifetime_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& impl,
+                          Error& error) {
   if (!selects_manual_covariance(input.attrs)) {
     covariant_impl(params, impl);
-    return true;
+    return Outcome::Impl;
   }
   return manual_covariance_impl(input, params, arena, impl, error);
 }
 
 }  // namespace
 
-bool tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl, Error& error) {
-  const PreparedParams params = prepare_params(input, arena);
+Outcome tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl, Error& error) {
+  Fault fault;
+  const PreparedParams params = prepare_params(input, arena, fault);
+  if (fault.raised()) return fault_outcome(fault, error);
   switch (params.lifetime_count) {
     case 0:
       lifetime_free_impl(params, impl);
-      return true;
+      return Outcome::Impl;
     case 1:
       return one_lifetime_impl(input, params, arena, impl, error);
     default:
-      error = Error::at(generics_span(input.generics), kMultipleLifetimes);
-      return false;
+      error = Error::at(first_span(input.generics), kMultipleLifetimes);
+      return Outcome::Refused;
   }
 }
 
@@ -51,11 +44,13 @@ constexpr size_t kOutputBase = 256;
 constexpr size_t kOutputPerInputTree = 4;
 constexpr size_t kInputTreesReservedFor = 4096;
 
-bool tetherable_derive(TokenSlice input, Arena& arena, TokenStream& impl, Error& error) {
+Outcome tetherable_derive(TokenSlice input, Arena& arena, TokenStream& impl, Error& error) {
   const DeriveInput* item = parse_derive_input(input, arena, error);
   if (item == nullptr) {
-    if (error.empty()) internal_error("the item parser failed without a message");
-    return false;
+    if (!error.empty()) return Outcome::Refused;
+    Fault fault;
+    fault.raise("the item parser failed without a message");
+    return fault_outcome(fault, error);
   }
   const size_t input_trees = input.size < kInputTreesReservedFor ? input.size : kInputTreesReservedFor;
   impl.trees.reserve(impl.trees.size() + kOutputBase + kOutputPerInputTree * input_trees);

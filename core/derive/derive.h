@@ -5,10 +5,11 @@
 //
 // Errors are values here: the edges (the C ABI for the compiler, the
 // expander) turn them into compile-error tokens or diagnostics. A fault in
-// the derive itself is thrown (derive/written.h), never returned as an
-// error of the user's item.
+// the derive itself is a value too (derive/written.h), returned as its own
+// outcome and never as an error of the user's item.
 #pragma once
 
+#include "derive/written.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 #include "tokens/arena.h"
@@ -16,15 +17,15 @@
 
 namespace tether {
 
-// Parses the item and appends its impl to `impl`; or returns false with
-// `error` set to the parser's error or the derive's refusal, and leaves
-// `impl` as it was.
-[[nodiscard]] bool tetherable_derive(TokenSlice input, Arena& arena, TokenStream& impl, Error& error);
+// Parses the item and appends its impl to `impl` (Outcome::Impl); or leaves
+// `impl` as it was and sets `error` to the parser's error or the derive's
+// refusal (Outcome::Refused), or to a fault in the derive (Outcome::Fault).
+[[nodiscard]] Outcome tetherable_derive(TokenSlice input, Arena& arena, TokenStream& impl, Error& error);
 
 // The dispatch on a parsed item: the lifetime-free impl for no lifetime
 // parameter, the covariant or the manual-covariance impl for one, an error
 // for two or more.
-[[nodiscard]] bool tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl,
-                                          Error& error);
+[[nodiscard]] Outcome tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl,
+                                             Error& error);
 
 }  // namespace tether

@@ -1,9 +1,6 @@
 #include "derive/field_proofs.h"
 
-#include <string>
-
 #include "derive/lifetimes.h"
-#include "derive/written.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
 
@@ -13,24 +10,24 @@ namespace {
 
 bool mentions_anything(TypeMentions mentions) { return mentions.parameter || mentions.lifetime; }
 
-WherePredicate* field_bound(const Type& at_static, const Type& output, Arena& arena) {
+WherePredicate* field_bound(const Type& at_static, const Type& output, Arena& arena, Fault& fault) {
   TokenStream tokens;
   tokens.trees.reserve(32);
   TokenBuilder(tokens).quote<"$0 : tether::Tetherable<'a, Output = $1 >">({piece(at_static), piece(output)});
-  return parse_written_predicate(tokens, arena);
+  return parse_written_predicate(tokens, arena, fault);
 }
 
 }  // namespace
 
 void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
-                      Scratch<WherePredicate*>& bounds, TokenStream& out) {
-  const Ident binding{arena.save("__binding_" + std::to_string(index)), Span::call_site(), false};
+                      Scratch<WherePredicate*>& bounds, TokenStream& out, Fault& fault) {
+  const Ident binding{binding_name(index, arena), Span::call_site(), false};
   const Type& type = *field.type;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);
   const TypeMentions mentions = check_type_for_parameters(type, names);
   if (mentions.parameter) {
-    const Type* output = mentions.lifetime ? replace_lifetime(type, custom_lt("'a"), arena) : at_static;
-    bounds.push_back(field_bound(*at_static, *output, arena));
+    const Type* output = mentions.lifetime ? replace_lifetime(type, custom_lt("'a", fault), arena) : at_static;
+    bounds.push_back(field_bound(*at_static, *output, arena, fault));
   }
   TokenBuilder b(out);
   if (mentions_anything(mentions)) {
@@ -40,12 +37,12 @@ void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
   }
 }
 
-void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out,
+void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out, Fault& fault,
                         bool binding_owned) {
   const Type& type = *binding.field->type;
   if (!mentions_anything(check_type_for_parameters(type, names))) return;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);
-  const Type* at_a = replace_lifetime(type, custom_lt("'a"), arena);
+  const Type* at_a = replace_lifetime(type, custom_lt("'a", fault), arena);
   TokenBuilder b(out);
   if (binding_owned) {
     b.quote<"let _: $0 = < $1 as tether::Tetherable<'a>>::transform_owned($2);">(

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "derive/visitor.h"
+#include "derive/written.h"
 #include "syntax/ast.h"
 #include "variants/variants.h"
 
@@ -15,16 +16,17 @@ namespace tether {
 // `<Ty<'static> as tether::Tetherable<'a>>::transform_owned(__binding_N)`
 // when the type mentions a type parameter or a lifetime. A type that
 // mentions a type parameter appends `Ty<'static>: tether::Tetherable<'a,
-// Output = ..>` to `bounds`.
+// Output = ..>` to `bounds`. A fault in the derive raises `fault`.
 void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
-                      Scratch<WherePredicate*>& bounds, TokenStream& out);
+                      Scratch<WherePredicate*>& bounds, TokenStream& out, Fault& fault);
 
 // `let _: &Ty<'a> = &<Ty<'static> as tether::Tetherable<'a>>::transform(b);`
 // for a binding whose type mentions a type parameter or a lifetime;
 // nothing otherwise. For a binding that holds the field itself, not a
 // reference to it, the same check on the owned value:
 // `let _: Ty<'a> = <Ty<'static> as tether::Tetherable<'a>>::transform_owned(b);`.
-void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out,
+// A fault in the derive raises `fault`.
+void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out, Fault& fault,
                         bool binding_owned = false);
 
 }  // namespace tether

@@ -3,16 +3,18 @@
 #include <string>
 
 #include "derive/written.h"
+#include "syntax/grammar.h"
 #include "syntax/parse.h"
 
 namespace tether {
 
-Lifetime static_lt() { return custom_lt("'static"); }
+Lifetime static_lt() { return Lifetime{Span::call_site(), Ident{"static", Span::call_site(), false}}; }
 
-Lifetime custom_lt(std::string_view text) {
+Lifetime custom_lt(std::string_view text, Fault& fault) {
   Lifetime lifetime;
-  if (!make_lifetime(text, Span::call_site(), lifetime)) internal_error("not a lifetime: " + std::string(text));
-  return lifetime;
+  if (make_lifetime(text, Span::call_site(), lifetime)) return lifetime;
+  fault.raise("not a lifetime: " + std::string(text));
+  return static_lt();
 }
 
 namespace {
@@ -29,25 +31,6 @@ bool joins_bounds(const Type& node) {
   if (const auto* object = node_as<TypeTraitObject>(&node)) bounds = &object->bounds;
   if (const auto* impl = node_as<TypeImplTrait>(&node)) bounds = &impl->bounds;
   return bounds && !bounds->empty() && (bounds->size() > 1 || bounds->pairs[0].sep.present());
-}
-
-// Reads the same whatever operators stand around it.
-bool stands_alone(const Expr& node) {
-  switch (node.kind) {
-    case ExprKind::Lit: case ExprKind::Path: case ExprKind::Block: case ExprKind::Const: case ExprKind::Unsafe:
-    case ExprKind::Paren: case ExprKind::Tuple: case ExprKind::Array: case ExprKind::Repeat: case ExprKind::Macro:
-    case ExprKind::Struct: case ExprKind::Infer: case ExprKind::Call: case ExprKind::MethodCall:
-    case ExprKind::Field: case ExprKind::Index: case ExprKind::Try: case ExprKind::Await:
-      return true;
-    case ExprKind::Group: return stands_alone(*static_cast<const ExprGroup&>(node).expr);
-    case ExprKind::Assign: case ExprKind::Async: case ExprKind::Binary: case ExprKind::Break:
-    case ExprKind::Cast: case ExprKind::Closure: case ExprKind::Continue: case ExprKind::ForLoop:
-    case ExprKind::If: case ExprKind::Let: case ExprKind::Loop: case ExprKind::Match:
-    case ExprKind::Range: case ExprKind::RawAddr: case ExprKind::Reference: case ExprKind::Return:
-    case ExprKind::TryBlock: case ExprKind::Unary: case ExprKind::While: case ExprKind::Yield:
-      return false;
-  }
-  return false;
 }
 
 }  // namespace
@@ -116,7 +99,8 @@ FreeLifetimes::Scope::Scope(FreeLifetimes& owner, const BoundLifetimes* binder, 
   if (expression) ++owner.expression_depth_;
   if (!binder) return;
   for (uint32_t i = 0; i < binder->params.size(); ++i) {
-    if (const auto* param = node_as<LifetimeParam>(binder->params[i])) owner.bound_.push_back(param->lifetime.ident.text);
+    if (const auto* param = node_as<LifetimeParam>(binder->params[i]))
+      owner.bound_.push_back(param->lifetime.ident.text);
   }
 }
 

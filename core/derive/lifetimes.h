@@ -12,6 +12,7 @@
 
 #include <string_view>
 
+#include "derive/written.h"
 #include "syntax/ast.h"
 #include "syntax/fold.h"
 
@@ -21,8 +22,8 @@ namespace tether {
 Lifetime static_lt();
 // The lifetime written by `text` (apostrophe included) with the call-site
 // span. `text` must outlive the lifetime; a text that is not a lifetime is
-// a fault in the caller, thrown as an InternalError (derive/written.h).
-Lifetime custom_lt(std::string_view text);
+// a fault in the caller: `fault` is raised and `'static` returned.
+Lifetime custom_lt(std::string_view text, Fault& fault);
 
 // A deep copy, but for the groups that rustc would read otherwise.
 class OutputCopy : public Fold {

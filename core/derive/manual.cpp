@@ -7,10 +7,9 @@
 // may be unaligned, not even in code that never runs. There `transform`
 // checks the same conversions on the fields moved out of an owned value, in
 // a closure that is never called.
-#include <string>
+#include "derive/manual.h"
 
 #include "derive/field_proofs.h"
-#include "derive/impls.h"
 #include "derive/visitor.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
@@ -20,6 +19,10 @@ namespace tether {
 
 namespace {
 
+// The variant list holds the variants of a struct or an enum; a union's
+// fields overlap and cannot be converted one by one.
+constexpr const char* kUnionRefused = "derive(Tetherable) cannot prove covariance manually for a union";
+
 // Room for the arms of a small item, so they do not grow a tree at a time.
 constexpr size_t kArmsReserve = 256;
 
@@ -27,6 +30,7 @@ struct Walks {
   TokenStream owned_arms;
   TokenStream borrowed_arms;
   Scratch<WherePredicate*> field_bounds;
+  Fault fault;  // when raised, the walks are incomplete and are not written
 };
 
 // `packed` among a `repr`'s arguments, also as a macro's fragment.
@@ -52,33 +56,31 @@ bool is_packed(const List<Attribute>& attrs) {
 }
 
 // The owned walk runs first: it alone fills the field bounds.
-void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, bool packed,
-                 Walks& walks) {
+void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, bool packed, Walks& walks) {
   variants.variant_arms(
       [&](const VariantEntry& entry, TokenStream& out) {
         construction(
             entry,
             [&](const Field& field, uint32_t index, TokenStream& value) {
-              owned_conversion(field, index, names, arena, walks.field_bounds, value);
+              owned_conversion(field, index, names, arena, walks.field_bounds, value, walks.fault);
             },
             out);
       },
       walks.owned_arms);
-  variants.binding_arms(
-      [&](const Binding& binding, TokenStream& out) { borrowed_assertion(binding, names, arena, out, packed); },
-      walks.borrowed_arms);
+  variants.binding_arms([&](const Binding& binding,
+                            TokenStream& out) { borrowed_assertion(binding, names, arena, out, walks.fault, packed); },
+                        walks.borrowed_arms);
 }
 
 }  // namespace
 
-bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                            TokenStream& out, Error& error) {
+Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
+                               TokenStream& out, Error& error) {
   VariantList variants;
   Error refusal;
   if (!VariantList::build(input, arena, variants, refusal)) {
-    error = Error::at(input.keyword.span, "derive(Tetherable) cannot prove covariance manually for a union: " +
-                                              refusal.messages.front().text);
-    return false;
+    error = Error::at(input.keyword.span, kUnionRefused);
+    return Outcome::Refused;
   }
   variants.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
 
@@ -88,25 +90,28 @@ bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& para
   walks.borrowed_arms.trees.reserve(kArmsReserve);
   const bool packed = is_packed(input.attrs);
   walk_fields(variants, names, arena, packed, walks);
+  if (walks.fault.raised()) return fault_outcome(walks.fault, error);
 
   one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
   output_type_item(params, out);
   TokenBuilder b(out);
   if (packed) {
-    b.quote<"#[inline] fn transform(&'a self) -> &'a $1 {"
-            "  if false { let _ = |this: Self| match this { $0 }; } unsafe { ::core::mem::transmute(self) }"
-            "}">({piece(walks.borrowed_arms), self_output(params)});
+    b.quote<
+        "#[inline] fn transform(&'a self) -> &'a $1 {"
+        "  if false { let _ = |this: Self| match this { $0 }; } unsafe { ::core::mem::transmute(self) }"
+        "}">({piece(walks.borrowed_arms), self_output(params)});
   } else {
-    b.quote<"#[inline] fn transform(&'a self) -> &'a $1 {"
-            "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
-            "}">({piece(walks.borrowed_arms), self_output(params)});
+    b.quote<
+        "#[inline] fn transform(&'a self) -> &'a $1 {"
+        "  if false { match self { $0 } } unsafe { ::core::mem::transmute(self) }"
+        "}">({piece(walks.borrowed_arms), self_output(params)});
   }
   b.quote<"#[inline] fn transform_owned(self) -> $1 { match self { $0 } }">(
       {piece(walks.owned_arms), self_output(params)});
   shared_make_and_transform_mut(params, out);
   out.close_group(body);
-  return true;
+  return Outcome::Impl;
 }
 
 }  // namespace tether

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "derive/lifetimes.h"
-#include "derive/written.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
 #include "tokens/sorted.h"
@@ -26,12 +25,12 @@ TypeParam without_default(const TypeParam& param, Arena& arena) {
 
 // `T: 'static`, parsed from tokens written for it: the identifier keeps its
 // input span, `:` and `'static` carry the call-site span.
-WherePredicate* static_bound(const Ident& name, Arena& arena) {
+WherePredicate* static_bound(const Ident& name, Arena& arena, Fault& fault) {
   TokenStream written;
   written.trees.reserve(4);
   written.push(TokenTree::ident(name.text, name.span, name.raw));
   TokenBuilder(written).quote<": 'static">();
-  return parse_written_predicate(written, arena);
+  return parse_written_predicate(written, arena, fault);
 }
 
 // The names that share the namespace of `transform_mut`'s type parameter:
@@ -75,7 +74,7 @@ bool attribute_selects_manual_covariance(const Attribute& attr) {
 
 }  // namespace
 
-PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
+PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fault) {
   PreparedParams params;
   params.item_ident = input.ident;
   for (const auto& pair : input.generics.params.pairs) {
@@ -84,7 +83,7 @@ PreparedParams prepare_params(const DeriveInput& input, Arena& arena) {
     if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
   }
   for (const TypeParam& decl : params.decls) params.names.push_back(decl.ident);
-  for (const Ident& name : params.names) params.static_bounds.push_back(static_bound(name, arena));
+  for (const Ident& name : params.names) params.static_bounds.push_back(static_bound(name, arena, fault));
   params.callback_param = callback_param_name(input.generics, arena);
   params.has_output_variant = has_output_variant(input);
   return params;

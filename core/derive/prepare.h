@@ -2,14 +2,15 @@
 // prints, and the attribute test that picks the manual-covariance impl.
 #pragma once
 
-#include "derive/impls.h"
+#include "derive/templates.h"
+#include "derive/written.h"
 #include "syntax/ast.h"
 
 namespace tether {
 
 // The prepared values of the item; the predicates of the static bounds
-// point into tokens kept in `arena`.
-PreparedParams prepare_params(const DeriveInput& input, Arena& arena);
+// point into tokens kept in `arena`. A fault in the derive raises `fault`.
+PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fault);
 
 // Whether one of the item's outer attributes has a delimited argument list
 // holding exactly the identifier `prove_covariance_manually`.

@@ -1,6 +1,6 @@
 // The lifetime-free and the covariant impls, and the `make` and
 // `transform_mut` items that the covariant and manual-covariance impls share.
-#include "derive/impls.h"
+#include "derive/templates.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
 

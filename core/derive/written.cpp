@@ -1,32 +1,49 @@
 #include "derive/written.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "syntax/parse.h"
 
 namespace tether {
 
-// Where exceptions are on (the expander, the tests) the fault is thrown and
-// the edges report it. The plug-in is built without exceptions; there it
-// ends the process with the message, as a failed assertion would.
-void internal_error(const std::string& what) {
-#if __cpp_exceptions
-  throw InternalError(what);
-#else
-  std::fprintf(stderr, "internal error in the derive: %s\n", what.c_str());
-  std::abort();
-#endif
+void Fault::raise(std::string what) {
+  if (raised_) return;
+  raised_ = true;
+  what_ = std::move(what);
 }
 
-WherePredicate* parse_written_predicate(const TokenStream& tokens, Arena& arena) {
-  TokenTree* kept = arena.make_array<TokenTree>(tokens.size());
+Outcome fault_outcome(const Fault& fault, Error& error) {
+  error = Error::at(Span::call_site(), fault.what());
+  return Outcome::Fault;
+}
+
+namespace {
+
+#ifdef TETHER_TEST_FAULTS
+// Only tests build with this define: there a predicate written for a name
+// `__tether_fault` gets a stray `=` after it and fails to parse, so that a
+// test can follow an internal fault out to the compiler. In every other
+// build the name is a name like any other.
+constexpr bool kTestFaults = true;
+#else
+constexpr bool kTestFaults = false;
+#endif
+
+bool spoiled_for_tests(const TokenStream& tokens) {
+  return kTestFaults && !tokens.empty() && tokens.trees[0].is_ident("__tether_fault");
+}
+
+}  // namespace
+
+WherePredicate* parse_written_predicate(const TokenStream& tokens, Arena& arena, Fault& fault) {
+  const bool spoiled = spoiled_for_tests(tokens);
+  const size_t size = tokens.size() + (spoiled ? 1 : 0);
+  TokenTree* kept = arena.make_array<TokenTree>(size);
   for (size_t i = 0; i < tokens.size(); ++i) kept[i] = tokens.trees[i];
+  if (spoiled) kept[size - 1] = TokenTree::punctuation('=', Spacing::Alone, Span::call_site());
   Error error;
-  WherePredicate* predicate = parse_where_predicate({kept, tokens.size()}, arena, error);
+  WherePredicate* predicate = parse_where_predicate({kept, static_cast<uint32_t>(size)}, arena, error);
   if (predicate == nullptr) {
     const std::string reason = error.empty() ? "no message" : error.messages.front().text;
-    internal_error("a predicate the derive wrote does not parse: " + reason);
+    fault.raise("a predicate the derive wrote does not parse: " + reason);
   }
   return predicate;
 }

@@ -1100,8 +1100,7 @@ class Grammar {
         (p_.peek_punct("-") && p_.peek_literal(1)))
       return range_end();
     if (p_.peek_plain_ident() || p_.peek_punct("::") || p_.peek_punct("<") || p_.peek_keyword("self") ||
-        p_.peek_keyword("Self") || p_.peek_keyword("super") || p_.peek_keyword("crate") ||
-        p_.peek_keyword("$crate")) {
+        p_.peek_keyword("Self") || p_.peek_keyword("super") || p_.peek_keyword("crate") || p_.peek_keyword("$crate")) {
       auto* e = make<ExprPath>();
       return qualified_path(e->qself, e->path) ? e : nullptr;
     }
@@ -1208,9 +1207,9 @@ class Grammar {
     const TokenTree* t = p_.peek(at);
     if (!t) return false;
     if (t->kind == TokenKind::Literal) return true;
-    if (t->kind == TokenKind::Ident) return p_.peek_plain_ident(at) || t->is_ident("true") || t->is_ident("false") ||
-                                            t->is_ident("self") || t->is_ident("Self") || t->is_ident("super") ||
-                                            t->is_ident("crate") || t->is_ident("$crate");
+    if (t->kind == TokenKind::Ident)
+      return p_.peek_plain_ident(at) || t->is_ident("true") || t->is_ident("false") || t->is_ident("self") ||
+             t->is_ident("Self") || t->is_ident("super") || t->is_ident("crate") || t->is_ident("$crate");
     return p_.peek_punct("-", at) || p_.peek_punct("::", at) || p_.peek_punct("<", at);
   }
 

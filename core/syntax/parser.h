@@ -71,8 +71,7 @@ class Parser {
   // group is a level of nesting unless `counts_level` is false, for a group
   // whose level the construct around it has counted already.
   template <class Body>
-  bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {},
-                bool counts_level = true);
+  bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {}, bool counts_level = true);
 
   // ---- invisible groups. macro_rules hands a derive most fragments
   // wrapped in an invisible group. Types and expressions keep theirs as

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "syntax/grammar.h"
 #include "syntax/print.h"
 
 namespace tether {
@@ -17,26 +18,14 @@ void push_path_sep(TokenStream& out) {
   push_punct(':', Spacing::Alone, out);
 }
 
-// The span of the first token the field was written with.
-Span first_token_span(const Field& field, TokenStream& scratch) {
-  if (!field.attrs.empty()) return field.attrs[0].pound.span();
-  if (field.vis.pub_kw.present()) return field.vis.pub_kw.span;
-  if (field.unsafe_kw.present()) return field.unsafe_kw.span;
-  if (field.ident.present()) return field.ident.span;
-  scratch.trees.clear();
-  if (field.type) print(*field.type, scratch);
-  return scratch.empty() ? Span::call_site() : scratch.trees[0].span;
-}
-
-VariantEntry make_entry(Ident prefix, Ident ident, const Fields& fields, Arena& arena, TokenStream& scratch) {
+VariantEntry make_entry(Ident prefix, Ident ident, const Fields& fields, Arena& arena) {
   VariantEntry entry{prefix, ident, &fields, {}};
   if (fields.kind == FieldsKind::Unit) return entry;
   entry.bindings.reserve(fields.fields.size());
   for (uint32_t i = 0; i < fields.fields.size(); ++i) {
     const Field& field = fields.fields[i];
-    const Span span = first_token_span(field, scratch).call_site_located_at();
-    const std::string_view text = arena.save("__binding_" + std::to_string(i));
-    entry.bindings.push_back(Binding{Ident{text, span, false}, BindingStyle::ByRef, &field, i});
+    const Span span = first_span(field).call_site_located_at();
+    entry.bindings.push_back(Binding{Ident{binding_name(i, arena), span, false}, BindingStyle::ByRef, &field, i});
   }
   return entry;
 }
@@ -76,17 +65,18 @@ void field_list(const VariantEntry& entry, Element element, TokenStream& out) {
 
 }  // namespace
 
+std::string_view binding_name(uint32_t index, Arena& arena) { return arena.save("__binding_" + std::to_string(index)); }
+
 bool VariantList::build(const DeriveInput& input, Arena& arena, VariantList& out, Error& error) {
   out.entries_.clear();
-  TokenStream scratch;
   switch (input.data_kind) {
     case DataKind::Struct:
-      out.entries_.push_back(make_entry(Ident{}, input.ident, input.fields, arena, scratch));
+      out.entries_.push_back(make_entry(Ident{}, input.ident, input.fields, arena));
       return true;
     case DataKind::Enum:
       out.entries_.reserve(input.variants.size());
       for (const auto& pair : input.variants.pairs) {
-        out.entries_.push_back(make_entry(input.ident, pair.value.ident, pair.value.fields, arena, scratch));
+        out.entries_.push_back(make_entry(input.ident, pair.value.ident, pair.value.fields, arena));
       }
       return true;
     case DataKind::Union:

@@ -53,6 +53,9 @@ class VariantList {
   std::vector<VariantEntry> entries_;
 };
 
+// `__binding_N` for the field at `index` of its variant, saved in `arena`.
+std::string_view binding_name(uint32_t index, Arena& arena);
+
 // `E::A(__binding_0, ..)`, `S { a: __binding_0, .. }`, `S`.
 void variant_pattern(const VariantEntry& entry, TokenStream& out);
 // The binding's style (`ref`, `ref mut`, `mut` or nothing) and identifier.

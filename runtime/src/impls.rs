@@ -17,11 +17,14 @@ use alloc::vec::Vec;
 use core::cmp::{Ordering, Reverse};
 use core::marker::PhantomData;
 use core::mem::{self, ManuallyDrop};
+use core::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
 use core::num::{
     NonZeroI128, NonZeroI16, NonZeroI32, NonZeroI64, NonZeroI8, NonZeroIsize, NonZeroU128,
-    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize,
+    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, Saturating, Wrapping,
 };
+use core::ops::{Bound, ControlFlow, Range, RangeInclusive};
 use core::ptr;
+use core::task::Poll;
 use core::time::Duration;
 
 use crate::Tetherable;
@@ -61,8 +64,15 @@ unsafe fn retype_mut<A, B>(value: &mut A) -> &mut B {
 /// Impls for types without lifetimes: `Output` is `Self` and every method
 /// hands its argument on.
 macro_rules! unchanged {
-    (#[$why:meta] $($t:ty),+ $(,)?) => {$(
-        #[$why]
+    ($(#[$attr:meta])* $($t:ty),+ $(,)?) => {
+        unchanged!(@each [$(#[$attr])*] $($t),+);
+    };
+    (@each $attrs:tt $($t:ty),+) => {
+        $(unchanged!(@one $attrs $t);)+
+    };
+    (@one [$(#[$attr:meta])*] $t:ty) => {
+        $(#[$attr])*
+        // SAFETY: `Output` is `Self`, so there is nothing to re-type.
         unsafe impl<'a> Tetherable<'a> for $t {
             type Output = $t;
             #[inline]
@@ -85,7 +95,29 @@ macro_rules! unchanged {
                 f(self)
             }
         }
-    )+};
+    };
+}
+
+/// `make` and `transform_mut` of an impl whose `Output` is `Self` at a
+/// shorter, covariant lifetime: both re-type their argument back or forth.
+macro_rules! retyping_inverse_methods {
+    () => {
+        #[inline]
+        unsafe fn make(from: Self::Output) -> Self {
+            // SAFETY: `Output` is `Self` at a shorter lifetime; the caller
+            // promises that `from` is valid at 'static.
+            unsafe { retype(from) }
+        }
+        #[inline]
+        fn transform_mut<F>(&'a mut self, f: F)
+        where
+            F: 'static + for<'b> FnOnce(&'b mut Self::Output),
+        {
+            // SAFETY: `Output` is `Self` at a shorter lifetime; a 'static
+            // callback can store nothing that borrows for less than 'static.
+            f(unsafe { retype_mut(self) })
+        }
+    };
 }
 
 /// The four methods of an impl whose `Output` is `Self` at a shorter
@@ -102,20 +134,24 @@ macro_rules! retyping_methods {
             // SAFETY: as above.
             unsafe { retype(self) }
         }
+        retyping_inverse_methods!();
+    };
+}
+
+/// The four methods of an impl whose `Output` the compiler knows to be a
+/// supertype of `Self`: `transform` and `transform_owned` return `self`
+/// as it is, so the compiler checks the covariance that the other two rely on.
+macro_rules! coercing_methods {
+    () => {
         #[inline]
-        unsafe fn make(from: Self::Output) -> Self {
-            // SAFETY: as above; the caller promises that `from` is valid at 'static.
-            unsafe { retype(from) }
+        fn transform(&'a self) -> &'a Self::Output {
+            self
         }
         #[inline]
-        fn transform_mut<F>(&'a mut self, f: F)
-        where
-            F: 'static + for<'b> FnOnce(&'b mut Self::Output),
-        {
-            // SAFETY: as above; a 'static callback can store nothing that
-            // borrows for less than 'static.
-            f(unsafe { retype_mut(self) })
+        fn transform_owned(self) -> Self::Output {
+            self
         }
+        retyping_inverse_methods!();
     };
 }
 
@@ -123,6 +159,8 @@ macro_rules! retyping_methods {
 macro_rules! retyped {
     ($($(#[$why:meta])* [$($generics:tt)*] $t:ty => $output:ty;)+) => {$(
         $(#[$why])*
+        // SAFETY: the documentation of each impl says why `Self` is covariant
+        // in what `Output` shortens; its parts are re-typed by their own impls.
         unsafe impl<$($generics)*> Tetherable<'a> for $t {
             type Output = $output;
             retyping_methods!();
@@ -140,16 +178,30 @@ unchanged! {
 }
 
 unchanged! {
+    /// Sound: an address holds only numbers, no lifetime, so `Output` is `Self`.
+    IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6,
+}
+
+unchanged! {
     /// Sound: owned text has no lifetime, so `Output` is `Self`.
     String, Box<str>, Rc<str>, Arc<str>,
 }
 
-retyped! {
-    /// Sound: `&'x T` is covariant in `'x`; `T` itself is left as it is.
-    ['a, T: ?Sized + 'static] &'static T => &'a T;
-    /// Sound: `Cow<'x, T>` is covariant in `'x`; `T` itself is left as it is.
-    ['a, T: ?Sized + ToOwned + 'static] Cow<'static, T> => Cow<'a, T>;
+/// Sound: `&'x T` is covariant in `'x`; `T` itself is left as it is.
+// SAFETY: `transform` returns `self`, so the compiler checks the covariance.
+unsafe impl<'a, T: ?Sized + 'static> Tetherable<'a> for &'static T {
+    type Output = &'a T;
+    coercing_methods!();
+}
 
+/// Sound: `Cow<'x, T>` is covariant in `'x`; `T` itself is left as it is.
+// SAFETY: `transform` returns `self`, so the compiler checks the covariance.
+unsafe impl<'a, T: ?Sized + ToOwned + 'static> Tetherable<'a> for Cow<'static, T> {
+    type Output = Cow<'a, T>;
+    coercing_methods!();
+}
+
+retyped! {
     /// Sound: covariant in `T`, which is re-typed by its own impl.
     ['a, T: Tetherable<'a>] Option<T> => Option<T::Output>;
     /// Sound: covariant in `T` and `E`, each re-typed by its own impl.
@@ -158,6 +210,24 @@ retyped! {
     ['a, T: Tetherable<'a>] PhantomData<T> => PhantomData<T::Output>;
     /// Sound: covariant in `T`, which is re-typed by its own impl.
     ['a, T: Tetherable<'a>] Reverse<T> => Reverse<T::Output>;
+    /// Sound: covariant in `T`, which is re-typed by its own impl; re-typing
+    /// moves the value without dropping it.
+    ['a, T: Tetherable<'a>] ManuallyDrop<T> => ManuallyDrop<T::Output>;
+    /// Sound: covariant in `T`, which is re-typed by its own impl.
+    ['a, T: Tetherable<'a>] Wrapping<T> => Wrapping<T::Output>;
+    /// Sound: covariant in `T`, which is re-typed by its own impl.
+    ['a, T: Tetherable<'a>] Saturating<T> => Saturating<T::Output>;
+    /// Sound: covariant in `T`, which is re-typed by its own impl.
+    ['a, T: Tetherable<'a>] Poll<T> => Poll<T::Output>;
+    /// Sound: covariant in `B` and `C`, each re-typed by its own impl.
+    ['a, B: Tetherable<'a>, C: Tetherable<'a>] ControlFlow<B, C> => ControlFlow<B::Output, C::Output>;
+
+    /// Sound: both ends are `T`s, covariant and re-typed by `T`'s own impl.
+    ['a, T: Tetherable<'a>] Range<T> => Range<T::Output>;
+    /// Sound: as for `Range<T>`; whether the range is exhausted is kept.
+    ['a, T: Tetherable<'a>] RangeInclusive<T> => RangeInclusive<T::Output>;
+    /// Sound: covariant in `T`, which is re-typed by its own impl.
+    ['a, T: Tetherable<'a>] Bound<T> => Bound<T::Output>;
 
     /// Sound: an owning pointer, covariant in `T`.
     ['a, T: Tetherable<'a>] Box<T> => Box<T::Output>;
@@ -187,25 +257,37 @@ retyped! {
 }
 
 /// Sound: each element is re-typed by its own impl, and the length is kept.
+// SAFETY: `[T; N]` is covariant in `T`, whose own impl vouches for it.
 unsafe impl<'a, T: Tetherable<'a>, const N: usize> Tetherable<'a> for [T; N] {
     type Output = [T::Output; N];
     retyping_methods!();
 }
 
-/// Impls for tuples of every length from the list's down to one.
+retyped! {
+    /// Sound: each element is re-typed by its own impl.
+    ///
+    /// This trait is implemented for tuples up to twelve items long.
+    #[cfg_attr(docsrs, doc(fake_variadic))]
+    ['a, T: Tetherable<'a>] (T,) => (T::Output,);
+}
+
+/// Impls for the tuples of two items up to the list's length, each one item
+/// longer than the one before; hidden, so that the trait's page lists tuples
+/// once, at the impl for one item.
 macro_rules! tuples {
-    () => {};
-    ($first:ident $($rest:ident)*) => {
-        tuples!($($rest)*);
+    ([$($done:ident)+]) => {};
+    ([$($done:ident)+] $next:ident $($rest:ident)*) => {
         retyped! {
             /// Sound: each element is re-typed by its own impl.
-            ['a, $first: Tetherable<'a>, $($rest: Tetherable<'a>),*]
-                ($first, $($rest,)*) => ($first::Output, $($rest::Output,)*);
+            #[doc(hidden)]
+            ['a, $($done: Tetherable<'a>,)+ $next: Tetherable<'a>]
+                ($($done,)+ $next,) => ($($done::Output,)+ $next::Output,);
         }
+        tuples!([$($done)+ $next] $($rest)*);
     };
 }
 
-tuples!(T1 T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12);
+tuples!([T1] T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12);
 
 #[cfg(feature = "std")]
 mod with_std {
@@ -218,15 +300,18 @@ mod with_std {
 
     unchanged! {
         /// Sound: no lifetime, so `Output` is `Self`.
+        #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
         PathBuf, OsString, CString, Instant, SystemTime,
     }
 
     retyped! {
         /// Sound: covariant in `T`; the hasher has no lifetime and is kept;
         /// hashes are unchanged, lifetimes do not take part in `Hash`.
+        #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
         ['a, T: Tetherable<'a>, S: 'static] HashSet<T, S> => HashSet<T::Output, S>;
         /// Sound: covariant in `K` and `V`; the hasher has no lifetime and is
         /// kept; hashes are unchanged, lifetimes do not take part in `Hash`.
+        #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
         ['a, K: Tetherable<'a>, V: Tetherable<'a>, S: 'static]
             HashMap<K, V, S> => HashMap<K::Output, V::Output, S>;
     }

@@ -25,6 +25,36 @@
 //! assert_eq!(view.parts, ["b", "c"]);
 //! ```
 //!
+//! # Keeping a value with its owner
+//!
+//! [`Tethered`] is the safe way to keep such a value next to what it
+//! borrows: it holds the owner (a `String`, `Vec`, `Box`, `Rc`, `Arc` or
+//! `&'static`, or an owner of your own that implements [`StableOwner`])
+//! together with the value that a closure builds from a borrow of the
+//! owner's target, and hands the value out at the lifetime of a borrow of
+//! the `Tethered`. The caller writes no `unsafe`:
+//!
+//! ```
+//! use tether::{Tetherable, Tethered};
+//!
+//! #[derive(Tetherable)]
+//! struct Parsed<'x> {
+//!     name: &'x str,
+//!     parts: Vec<&'x str>,
+//! }
+//!
+//! let document = Tethered::<Parsed<'static>, String>::new(String::from("a b c"), |text| {
+//!     let mut words = text.split(' ');
+//!     Parsed { name: words.next().unwrap_or(""), parts: words.collect() }
+//! });
+//! assert_eq!(document.get().name, "a");
+//! assert_eq!(document.get().parts, ["b", "c"]);
+//! ```
+//!
+//! The trait's own methods are what `Tethered` is built on; calling
+//! [`make`](Tetherable::make) directly is `unsafe`, and its caller must then
+//! keep the borrowed data alive and unchanged by hand.
+//!
 //! The crate implements the trait for the standard types that fields are
 //! commonly made of; each impl's documentation says why it is sound, and the
 //! trait's documentation why some types have none.
@@ -37,6 +67,9 @@
 //!   crate is `no_std` and needs only `alloc`.
 
 #![no_std]
+#![deny(clippy::undocumented_unsafe_blocks)]
+#![cfg_attr(docsrs, feature(doc_cfg, rustdoc_internals))]
+#![cfg_attr(docsrs, allow(internal_features))]
 
 extern crate alloc;
 #[cfg(feature = "std")]
@@ -46,6 +79,11 @@ extern crate std;
 pub use tether_derive::Tetherable;
 
 mod impls;
+mod owner;
+mod tethered;
+
+pub use owner::{CloneableOwner, StableOwner};
+pub use tethered::Tethered;
 
 /// A type that can be re-typed from itself, at `'static`, to `Output`, the
 /// same type at the shorter lifetime `'a`.
@@ -97,12 +135,18 @@ mod impls;
 /// implements::<Vec<&'static str>>();
 /// ```
 ///
-/// ```compile_fail
+/// ```compile_fail,E0277
 /// # use std::cell::Cell;
 /// # use tether::Tetherable;
 /// # fn implements<T: for<'a> Tetherable<'a>>() {}
 /// implements::<Cell<&'static str>>(); // invariant: no impl
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "`{Self}` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime",
+    label = "no `Tetherable` impl",
+    note = "types whose lifetime is not covariant (`Cell`, `RefCell`, `Mutex`, `&mut`, raw and `fn` pointers, `dyn Trait`) have none on purpose: a view at a shorter lifetime could store a short borrow where the value is still read at `'static`",
+    note = "a type of another crate cannot be given an impl in yours: for a field of a covariant item, drop `#[tether(prove_covariance_manually)]` so that the compiler checks the whole item; otherwise hold the type in a type of your own that derives `Tetherable`"
+)]
 pub unsafe trait Tetherable<'a>: 'static {
     /// `Self` with its lifetime shortened to `'a`.
     type Output: 'a;
@@ -139,6 +183,11 @@ pub unsafe trait Tetherable<'a>: 'static {
 
     /// Moves a value at `'a` back into the type at `'static`; the inverse of
     /// `transform_owned`.
+    ///
+    /// To keep a value next to the data that it borrows, use
+    /// [`Tethered`] instead: it calls `make` on what its
+    /// builder returns and keeps the owner alive and unchanged for as long as
+    /// the value, so that the caller writes no `unsafe`.
     ///
     /// # Safety
     ///

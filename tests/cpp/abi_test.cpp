@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "abi/tether_abi.h"
+#include "test_support.h"
 
 namespace {
 
@@ -235,7 +239,7 @@ TEST(Abi, RefusedItemsComeBackAsCompileErrorTokens) {
       {"", "unexpected end of input, expected one of: `struct`, `enum`, `union`", 0},
       {"struct S<'x, 'y>;", "derive(Tetherable) cannot have multiple lifetime parameters", 3},
       {"#[tether(prove_covariance_manually)] union U<'x> { a: u8 }",
-       "derive(Tetherable) cannot prove covariance manually for a union: unexpected unsupported untagged union", 6},
+       "derive(Tetherable) cannot prove covariance manually for a union", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
@@ -272,3 +276,50 @@ TEST(Abi, AcceptsWellFormedInputNestedAnyDepth) {
 }
 
 }  // namespace
+
+// The sizes and offsets that the bridge's mirrors of the C structs assert
+// (bridge/abi.rs, in units of a pointer P) are the C structs' own, field by
+// field: a field added, moved or resized on one side only fails here.
+TEST(Abi, BridgeAssertsTheLayoutOfTheCStructs) {
+  constexpr size_t P = sizeof(void*);
+  const std::map<std::string, size_t> layout = {
+      {"size usize", sizeof(size_t)},
+      {"size Token", sizeof(tether_token)},
+      {"Token.kind", offsetof(tether_token, kind)},
+      {"Token.flags", offsetof(tether_token, flags)},
+      {"Token.delimiter", offsetof(tether_token, delimiter)},
+      {"Token.punct", offsetof(tether_token, punct)},
+      {"Token.text_offset", offsetof(tether_token, text_offset)},
+      {"Token.text_len", offsetof(tether_token, text_len)},
+      {"Token.span", offsetof(tether_token, span)},
+      {"Token.open_span", offsetof(tether_token, open_span)},
+      {"Token.close_span", offsetof(tether_token, close_span)},
+      {"Token.descendants", offsetof(tether_token, descendants)},
+      {"Token.source", offsetof(tether_token, source)},
+      {"size Input", sizeof(tether_input)},
+      {"Input.version", offsetof(tether_input, version)},
+      {"Input.tokens", offsetof(tether_input, tokens)},
+      {"Input.token_count", offsetof(tether_input, token_count)},
+      {"Input.text", offsetof(tether_input, text)},
+      {"Input.text_len", offsetof(tether_input, text_len)},
+      {"size Output", sizeof(tether_output)},
+      {"Output.status", offsetof(tether_output, status)},
+      {"Output.tokens", offsetof(tether_output, tokens)},
+      {"Output.token_count", offsetof(tether_output, token_count)},
+      {"Output.text", offsetof(tether_output, text)},
+      {"Output.text_len", offsetof(tether_output, text_len)},
+  };
+  const std::string bridge =
+      tether::testing::read_file(tether::testing::test_data("") / ".." / ".." / "bridge" / "abi.rs");
+  // `size_of::<Token>() == 32`, `offset!(Input, tokens) == P`, `== 2 * P`.
+  const std::regex assertion(
+      R"((?:size_of::<(\w+)>\(\)|offset!\((\w+), (\w+)\)) == (?:(\d+) \* P|(\d+)|P)\b)");
+  std::map<std::string, size_t> asserted;
+  for (auto it = std::sregex_iterator(bridge.begin(), bridge.end(), assertion); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const std::string key = m[1].matched ? "size " + m[1].str() : m[2].str() + "." + m[3].str();
+    asserted[key] = m[4].matched ? std::stoul(m[4].str()) * P : m[5].matched ? std::stoul(m[5].str()) : P;
+  }
+  EXPECT_EQ(asserted, layout);
+}
+

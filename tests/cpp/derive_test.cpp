@@ -7,6 +7,7 @@
 #include <string>
 
 #include "derive/derive.h"
+#include "syntax/parse.h"
 #include "test_support.h"
 #include "source/dump.h"
 
@@ -217,10 +218,47 @@ TEST(DeriveErrors, ManualUnionIsACompileError) {
   const Expansion out = expand("#[tether(prove_covariance_manually)]\nunion U<'x> { a: &'x u8 }");
   ASSERT_EQ(out.error.messages.size(), 1u);
   const std::string& message = out.error.messages[0].text;
-  EXPECT_EQ(message.rfind("derive(Tetherable) cannot prove covariance manually for a union: ", 0), 0u) << message;
+  EXPECT_EQ(message, "derive(Tetherable) cannot prove covariance manually for a union");
   EXPECT_EQ(out.text.rfind(":: core :: compile_error ! {", 0), 0u) << out.text;
   EXPECT_EQ(out.text.find("unsafe"), std::string::npos) << out.text;
   EXPECT_EQ(out.dump.substr(0, out.dump.find('\n')), "punct : joint @2:0");
+}
+
+// Items the parser never gives, spoiled after parsing so that a predicate
+// the derive writes for them does not parse: a fault in the derive itself.
+// It is an outcome of its own, at the call site, with nothing of the impl,
+// also when it is met inside the variants after other arms were written.
+TEST(DeriveErrors, InternalFaultIsReturnedNotThrown) {
+  struct Case {
+    const char* item;
+    void (*spoil)(DeriveInput&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"struct S<T>(T);",
+       [](DeriveInput& item) { static_cast<TypeParam&>(*item.generics.params[0]).ident.text = "struct"; },
+       "a predicate the derive wrote does not parse: expected type"},
+      {"#[tether(prove_covariance_manually)] enum E<'x, T> { A(&'x T), B(u8, Vec<T>) }",
+       [](DeriveInput& item) {
+         auto& type = static_cast<TypePath&>(*item.variants[1].fields.fields[1].type);
+         type.path.segments[0].ident.text = "struct";
+       },
+       "a predicate the derive wrote does not parse: expected type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Source source(c.item);
+    Error error;
+    DeriveInput* item = parse_derive_input(source.tokens.slice(), source.arena, error);
+    ASSERT_NE(item, nullptr);
+    c.spoil(*item);
+    TokenStream impl;
+    EXPECT_EQ(tetherable_derive_impl(*item, source.arena, impl, error), Outcome::Fault);
+    EXPECT_TRUE(impl.empty()) << rust_text(impl);
+    ASSERT_EQ(error.messages.size(), 1u);
+    EXPECT_EQ(error.messages[0].text, c.message);
+    EXPECT_TRUE(error.messages[0].start.is_call_site());
+  }
 }
 
 }  // namespace

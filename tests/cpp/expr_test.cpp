@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_tables.h"
 #include "syntax/fold.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
@@ -96,6 +97,8 @@ const char* const kRoundTrip[] = {
     // multi-line input keeps its positions
     "{\n  let x = [\n    1,\n  ];\n  x\n}",
 };
+[[maybe_unused]] const bool kRoundTripRegistered =
+    testing::register_case_table("expression round trip", testing::CaseForm::Expr, kRoundTrip);
 
 void expect_same_trees(TokenSlice got, TokenSlice want) {
   ASSERT_EQ(got.size, want.size) << rust_text(got);

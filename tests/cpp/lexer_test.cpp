@@ -45,6 +45,8 @@ TEST(LexerDump, SmallInputs) {
                     "  literal \" inner\" @1:0\nend ]\n"},
       {"a\rb", "ident a @1:0\nident b @1:2\n"},
       {"x\u2028y", "ident x @1:0\nident y @1:2\n"},
+      // Letters of Unicode 15 (Kawi), which rustc takes in identifiers.
+      {"A\U00011F04 \U00011F04", "ident A\U00011F04 @1:0\nident \U00011F04 @1:3\n"},
       {"'a'", "literal 'a' @1:0\n"},
       {"'a", "punct ' joint @1:0\nident a @1:0\n"},
       {"1.", "literal 1. @1:0\n"},

@@ -95,6 +95,14 @@ void expect_spans(const Type& input, const Type& output, TokenSlice at_a) {
   }
 }
 
+// `'a`, which the derive's templates name.
+Lifetime a_lt() {
+  Fault fault;
+  const Lifetime lifetime = custom_lt("'a", fault);
+  EXPECT_FALSE(fault.raised()) << fault.what();
+  return lifetime;
+}
+
 TEST(LifetimeReplace, EveryFreeLifetimeBecomesTheGivenOne) {
   for (const ReplaceCase& c : kReplaceCases) {
     SCOPED_TRACE(c.type);
@@ -102,7 +110,7 @@ TEST(LifetimeReplace, EveryFreeLifetimeBecomesTheGivenOne) {
     const Type* type = source.type();
     ASSERT_NE(type, nullptr);
     const Type* at_static = replace_lifetime(*type, static_lt(), source.arena);
-    const Type* at_a = replace_lifetime(*type, custom_lt("'a"), source.arena);
+    const Type* at_a = replace_lifetime(*type, a_lt(), source.arena);
 
     TokenStream printed_static, printed_a, printed_input;
     print(*at_static, printed_static);
@@ -122,20 +130,23 @@ TEST(LifetimeReplace, EveryFreeLifetimeBecomesTheGivenOne) {
 }
 
 TEST(LifetimeReplace, MadeLifetimesAreCallSite) {
-  for (const Lifetime& lifetime : {static_lt(), custom_lt("'a")}) {
+  for (const Lifetime& lifetime : {static_lt(), a_lt()}) {
     EXPECT_TRUE(lifetime.apostrophe.is_call_site());
     EXPECT_TRUE(lifetime.ident.span.is_call_site());
   }
   EXPECT_EQ(static_lt().ident.text, "static");
-  EXPECT_EQ(custom_lt("'a").ident.text, "a");
+  EXPECT_EQ(a_lt().ident.text, "a");
 }
 
-// A text that is no lifetime is a fault of the derive, thrown for the
+// A text that is no lifetime is a fault of the derive, raised for the
 // edges to report, never a crash of the compiler that loaded the plug-in.
 TEST(LifetimeReplace, MadeFromNoLifetimeIsAnInternalError) {
   for (const char* text : {"a", "'", "'1", ""}) {
     SCOPED_TRACE(text);
-    EXPECT_THROW(custom_lt(text), InternalError);
+    Fault fault;
+    custom_lt(text, fault);
+    EXPECT_TRUE(fault.raised());
+    EXPECT_EQ(fault.what(), "not a lifetime: " + std::string(text));
   }
 }
 

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "case_tables.h"
 #include "derive/derive.h"
 #include "derive/lifetimes.h"
 #include "derive/visitor.h"
@@ -139,89 +141,99 @@ struct Case {
   const char* kept;
 };
 
-void expect_same_as_by_hand(const Case* begin, const Case* end) {
-  for (const Case* c = begin; c != end; ++c) {
-    SCOPED_TRACE(c->item);
-    Fragmented item(c->item);
+void expect_same_as_by_hand(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Fragmented item(c.item);
     const Expansion by_hand = expand(item, item.by_hand.slice(), item.arena);
     ASSERT_TRUE(by_hand.error.empty()) << testing::first_message(by_hand.error);
     const Expansion from_macro = expand(item, item.from_macro.slice(), item.arena);
     EXPECT_TRUE(from_macro.flat_dump == by_hand.flat_dump) << "from the macro: " << from_macro.text
                                                            << "\nby hand: " << by_hand.text;
-    EXPECT_EQ(from_macro.groups, c->kept) << from_macro.text;
+    EXPECT_EQ(from_macro.groups, c.kept) << from_macro.text;
   }
 }
 
-TEST(MacroInput, AttributesAndVisibility) {
-  const Case cases[] = {
-      {"#[$(doc = \"x\")] $(pub) struct S<'x>(&'x str);", ""},
-      {"#[$(allow(unused))] $(pub(crate)) struct S;", ""},
-      {"$() struct S { $() a: u8, $(pub) b: u16 }", ""},
-      {"$(pub(in crate::m)) enum E { #[$(inline)] A(#[$(allow(unused))] $(pub) u8) }", ""},
-      {"struct S<#[$(allow(unused))] T>(T);", ""},
-      {"#[$(tether(prove_covariance_manually))] struct S<'x, T>(&'x T);", ""},
-      {"#[$(other[prove_covariance_manually])] struct S<'x>(&'x u8);", ""},
-      {"#[tether($(prove_covariance_manually))] struct S<'x>(&'x u8);", ""},
-      {"#[tether(prove_covariance_manually)] #[repr(C, $(packed))] struct S<'x>(&'x u8);", ""},
-      {"#[tether(prove_covariance_manually)] #[$(repr(packed(2)))] struct S<'x>(&'x u8);", ""},
-      {"#[$(doc) = $(\"x\")] #[doc = $(concat!(\"y\"))] struct S<#[$(cfg(all()))] T>(T);", ""},
-  };
-  expect_same_as_by_hand(std::begin(cases), std::end(cases));
+// Registers a table of these cases for the kind-coverage test.
+template <size_t N>
+bool register_cases(const char* name, const Case (&cases)[N]) {
+  return testing::register_case_table(name, testing::CaseForm::MacroItem, cases, &Case::item);
 }
 
-TEST(MacroInput, Lifetimes) {
-  const Case cases[] = {
-      {"struct S<$('x)>(&$('x) str);", ""},
-      {"struct S<$('x), T: $('x) + Clone>(&$('x) T) where T: $('x), $('x): $('x);", ""},
-      {"struct S<'x: $('static), T: for<$('y)> Fn(&$('y) u8)>(&'x T);", ""},
-      {"struct S<$('x)>(Foo<$('x), u8>, Box<dyn Tr + $('x)>);", ""},
-      {"#[tether(prove_covariance_manually)] struct S<$('x), T>(&$('x) T, Vec<&$('x) T>);", ""},
-      {"#[tether(prove_covariance_manually)] enum E<$('x)> { A(Cow<$('x), str>), B { b: &$('x) mut u8 } }", ""},
-      {"struct S<T>(T) where for<$('y)> T: Tr<$('y)>, T: 'static;", ""},
-  };
-  expect_same_as_by_hand(std::begin(cases), std::end(cases));
-}
+const Case kAttributesAndVisibility[] = {
+    {"#[$(doc = \"x\")] $(pub) struct S<'x>(&'x str);", ""},
+    {"#[$(allow(unused))] $(pub(crate)) struct S;", ""},
+    {"$() struct S { $() a: u8, $(pub) b: u16 }", ""},
+    {"$(pub(in crate::m)) enum E { #[$(inline)] A(#[$(allow(unused))] $(pub) u8) }", ""},
+    {"struct S<#[$(allow(unused))] T>(T);", ""},
+    {"#[$(tether(prove_covariance_manually))] struct S<'x, T>(&'x T);", ""},
+    {"#[$(other[prove_covariance_manually])] struct S<'x>(&'x u8);", ""},
+    {"#[tether($(prove_covariance_manually))] struct S<'x>(&'x u8);", ""},
+    {"#[tether(prove_covariance_manually)] #[repr(C, $(packed))] struct S<'x>(&'x u8);", ""},
+    {"#[tether(prove_covariance_manually)] #[$(repr(packed(2)))] struct S<'x>(&'x u8);", ""},
+    {"#[$(doc) = $(\"x\")] #[doc = $(concat!(\"y\"))] struct S<#[$(cfg(all()))] T>(T);", ""},
+};
+[[maybe_unused]] const bool kAttributesAndVisibilityRegistered =
+    register_cases("macro input: attributes and visibility", kAttributesAndVisibility);
 
-TEST(MacroInput, TypesAndPaths) {
-  const Case cases[] = {
-      {"struct S<T = $(u8)>(T, $(Vec<u8>));", ""},
-      {"struct S<T: $(Clone) + $(core::fmt::Debug)>(T);", ""},
-      {"struct S<T: $(Into<u8>)>(T) where T: $(Clone);", ""},
-      {"struct S<T: Iterator<Item = $(u8)>>(T);", "<none> u8 </none>"},
-      {"struct S<'x, T: $(Tr<'x>)>(&'x T, <$(u8) as $(Tr<'x>)>::Output, <$(u8)>::Output);", ""},
-      {"#[tether(prove_covariance_manually)] struct S<'x, T>(Vec<$(T)>, &'x $(u8));",
-       "<none> T </none> ; <none> T </none> ; <none> T </none> ; <none> T </none> ; <none> u8 </none> ; "
-       "<none> u8 </none> ; <none> T </none> ; <none> u8 </none>"},
-      {"#[tether(prove_covariance_manually)] struct S<'x>($(&$('x) u8), $(Box<dyn Tr + 'x>));",
-       "<none> & 'a u8 </none> ; <none> & 'static u8 </none> ; <none> Box < dyn Tr + 'a > </none> ; "
-       "<none> Box < dyn Tr + 'static > </none> ; <none> & 'static u8 </none> ; "
-       "<none> Box < dyn Tr + 'static > </none>"},
-      {"struct S<'x, T: 'x + $(core::ops::Add<u8>)>(&'x T, Box<dyn $(Tr) + $('x)>);", ""},
-      {"#[tether(prove_covariance_manually)] struct S<'x>(Box<$(dyn Tr + 'x)>);",
-       "( dyn Tr + 'a ) ; ( dyn Tr + 'static ) ; ( dyn Tr + 'static )"},
-  };
-  expect_same_as_by_hand(std::begin(cases), std::end(cases));
-}
+TEST(MacroInput, AttributesAndVisibility) { expect_same_as_by_hand(kAttributesAndVisibility); }
 
-TEST(MacroInput, ExpressionsAndLiterals) {
-  const Case cases[] = {
-      {"struct S([u8; $(1 + 1)], Foo<$(3)>, Foo<{ $(1 + 1) }>, Foo<$(-1)>, Foo<$(N)>);", ""},
-      {"enum E { A = $(1 + 1), B = $(7), C = $(1 + 1) * 2, D = $({ 3 }) }", ""},
-      {"struct S<const N: usize = $(3)>([u8; N]);", ""},
-      {"struct S<T: Tr<[u8; $(1 + 1) * 2]> + Tr<{ $(N) * $(1 + 1) }>>(T);",
-       "( 1 + 1 ) ; <none> N </none> ; ( 1 + 1 )"},
-      {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(1 + 1) * 2], Foo<$(-1)>);",
-       "( 1 + 1 ) ; ( 1 + 1 ) ; ( 1 + 1 )"},
-      {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(-2i32).abs() as usize], Foo<'x, $(-1)>);",
-       "( - 2i32 ) ; ( - 2i32 ) ; <none> - 1 </none> ; <none> - 1 </none> ; ( - 2i32 ) ; <none> - 1 </none>"},
-      {"#[tether(prove_covariance_manually)] struct S<'x, T>(Foo<$(T)>, [&'x u8; $(size_of::<T>())]);",
-       "<none> T </none> ; <none> T </none> ; <none> size_of :: < T > () </none> ; "
-       "<none> size_of :: < T > () </none> ; <none> T </none> ; <none> T </none> ; "
-       "<none> size_of :: < T > () </none> ; <none> size_of :: < T > () </none> ; <none> T </none> ; "
-       "<none> size_of :: < T > () </none>"},
-  };
-  expect_same_as_by_hand(std::begin(cases), std::end(cases));
-}
+const Case kLifetimes[] = {
+    {"struct S<$('x)>(&$('x) str);", ""},
+    {"struct S<$('x), T: $('x) + Clone>(&$('x) T) where T: $('x), $('x): $('x);", ""},
+    {"struct S<'x: $('static), T: for<$('y)> Fn(&$('y) u8)>(&'x T);", ""},
+    {"struct S<$('x)>(Foo<$('x), u8>, Box<dyn Tr + $('x)>);", ""},
+    {"#[tether(prove_covariance_manually)] struct S<$('x), T>(&$('x) T, Vec<&$('x) T>);", ""},
+    {"#[tether(prove_covariance_manually)] enum E<$('x)> { A(Cow<$('x), str>), B { b: &$('x) mut u8 } }", ""},
+    {"struct S<T>(T) where for<$('y)> T: Tr<$('y)>, T: 'static;", ""},
+};
+[[maybe_unused]] const bool kLifetimesRegistered =
+    register_cases("macro input: lifetimes", kLifetimes);
+
+TEST(MacroInput, Lifetimes) { expect_same_as_by_hand(kLifetimes); }
+
+const Case kTypesAndPaths[] = {
+    {"struct S<T = $(u8)>(T, $(Vec<u8>));", ""},
+    {"struct S<T: $(Clone) + $(core::fmt::Debug)>(T);", ""},
+    {"struct S<T: $(Into<u8>)>(T) where T: $(Clone);", ""},
+    {"struct S<T: Iterator<Item = $(u8)>>(T);", "<none> u8 </none>"},
+    {"struct S<'x, T: $(Tr<'x>)>(&'x T, <$(u8) as $(Tr<'x>)>::Output, <$(u8)>::Output);", ""},
+    {"#[tether(prove_covariance_manually)] struct S<'x, T>(Vec<$(T)>, &'x $(u8));",
+     "<none> T </none> ; <none> T </none> ; <none> T </none> ; <none> T </none> ; <none> u8 </none> ; "
+     "<none> u8 </none> ; <none> T </none> ; <none> u8 </none>"},
+    {"#[tether(prove_covariance_manually)] struct S<'x>($(&$('x) u8), $(Box<dyn Tr + 'x>));",
+     "<none> & 'a u8 </none> ; <none> & 'static u8 </none> ; <none> Box < dyn Tr + 'a > </none> ; "
+     "<none> Box < dyn Tr + 'static > </none> ; <none> & 'static u8 </none> ; "
+     "<none> Box < dyn Tr + 'static > </none>"},
+    {"struct S<'x, T: 'x + $(core::ops::Add<u8>)>(&'x T, Box<dyn $(Tr) + $('x)>);", ""},
+    {"#[tether(prove_covariance_manually)] struct S<'x>(Box<$(dyn Tr + 'x)>);",
+     "( dyn Tr + 'a ) ; ( dyn Tr + 'static ) ; ( dyn Tr + 'static )"},
+};
+[[maybe_unused]] const bool kTypesAndPathsRegistered =
+    register_cases("macro input: types and paths", kTypesAndPaths);
+
+TEST(MacroInput, TypesAndPaths) { expect_same_as_by_hand(kTypesAndPaths); }
+
+const Case kExpressionsAndLiterals[] = {
+    {"struct S([u8; $(1 + 1)], Foo<$(3)>, Foo<{ $(1 + 1) }>, Foo<$(-1)>, Foo<$(N)>);", ""},
+    {"enum E { A = $(1 + 1), B = $(7), C = $(1 + 1) * 2, D = $({ 3 }) }", ""},
+    {"struct S<const N: usize = $(3)>([u8; N]);", ""},
+    {"struct S<T: Tr<[u8; $(1 + 1) * 2]> + Tr<{ $(N) * $(1 + 1) }>>(T);",
+     "( 1 + 1 ) ; <none> N </none> ; ( 1 + 1 )"},
+    {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(1 + 1) * 2], Foo<$(-1)>);",
+     "( 1 + 1 ) ; ( 1 + 1 ) ; ( 1 + 1 )"},
+    {"#[tether(prove_covariance_manually)] struct S<'x>([&'x u8; $(-2i32).abs() as usize], Foo<'x, $(-1)>);",
+     "( - 2i32 ) ; ( - 2i32 ) ; <none> - 1 </none> ; <none> - 1 </none> ; ( - 2i32 ) ; <none> - 1 </none>"},
+    {"#[tether(prove_covariance_manually)] struct S<'x, T>(Foo<$(T)>, [&'x u8; $(size_of::<T>())]);",
+     "<none> T </none> ; <none> T </none> ; <none> size_of :: < T > () </none> ; "
+     "<none> size_of :: < T > () </none> ; <none> T </none> ; <none> T </none> ; "
+     "<none> size_of :: < T > () </none> ; <none> size_of :: < T > () </none> ; <none> T </none> ; "
+     "<none> size_of :: < T > () </none>"},
+};
+[[maybe_unused]] const bool kExpressionsAndLiteralsRegistered =
+    register_cases("macro input: expressions and literals", kExpressionsAndLiterals);
+
+TEST(MacroInput, ExpressionsAndLiterals) { expect_same_as_by_hand(kExpressionsAndLiterals); }
 
 // `$crate` as the first segment of a path, wherever a path can stand, comes
 // through in every form of impl; it names no field, item or parameter.
@@ -352,7 +364,9 @@ TEST(MacroInput, PrintedAndReplacedGroups) {
     print(*type, printed);
     EXPECT_EQ(rust_text(printed), row.printed);
     TokenStream replaced;
-    print(*replace_lifetime(*type, custom_lt("'a"), source.arena), replaced);
+    Fault fault;
+    print(*replace_lifetime(*type, custom_lt("'a", fault), source.arena), replaced);
+    EXPECT_FALSE(fault.raised());
     EXPECT_EQ(rust_text(replaced), row.replaced);
   }
 }

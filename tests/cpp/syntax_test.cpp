@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_tables.h"
 #include "syntax/fold.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
@@ -150,6 +151,8 @@ const char* const kRoundTripItems[] = {
     "struct S<T = u8, const N: usize = 3, const M: usize = N, const B: bool = false>;",
     "struct S<T: Tr<'a + Send>, U: Tr<A<B> = C, D<'a>: E, F<'a> = 1>>;",
 };
+[[maybe_unused]] const bool kRoundTripItemsRegistered =
+    testing::register_case_table("item round trip", testing::CaseForm::Item, kRoundTripItems);
 
 TEST(SyntaxPrint, ItemsRoundTrip) {
   for (const char* item : kRoundTripItems) {

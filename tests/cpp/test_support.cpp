@@ -122,11 +122,11 @@ TokenStream with_invisible_groups(TokenSlice tokens) {
 
 Derived derive(TokenSlice input, Arena& arena) {
   Derived derived;
-  if (!tetherable_derive(input, arena, derived.tokens, derived.error)) {
-    EXPECT_FALSE(derived.error.empty()) << "refused without a message";
-    EXPECT_TRUE(derived.tokens.empty()) << "refused after writing tokens";
-    append_compile_error(derived.error, arena, derived.tokens);
-  }
+  derived.outcome = tetherable_derive(input, arena, derived.tokens, derived.error);
+  if (derived.outcome == Outcome::Impl) return derived;
+  EXPECT_FALSE(derived.error.empty()) << "refused without a message";
+  EXPECT_TRUE(derived.tokens.empty()) << "refused after writing tokens";
+  if (derived.outcome == Outcome::Refused) append_compile_error(derived.error, arena, derived.tokens);
   return derived;
 }
 

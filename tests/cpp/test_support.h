@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "derive/derive.h"
 #include "syntax/parse.h"
 #include "tokens/arena.h"
 #include "source/lexer.h"
@@ -76,8 +77,9 @@ struct Source : Lexed {
 // What the compiler receives for an item, as the C ABI hands it over: the
 // impl, or the compile-error tokens of the error the derive returned.
 struct Derived {
-  TokenStream tokens;
-  Error error;  // empty for an impl
+  Outcome outcome = Outcome::Impl;
+  TokenStream tokens;  // the impl, or the compile-error tokens of a refusal; nothing for a fault
+  Error error;         // empty for an impl
 };
 Derived derive(TokenSlice input, Arena& arena);
 

@@ -1,5 +1,5 @@
 // The whole expansion on arbitrary text. Whatever lexes expands to either
-// an impl or an error, whose compile-error tokens are what the compiler
+// an impl or an error, never to a fault in the derive, whose compile-error tokens are what the compiler
 // receives; either one, written out as Rust text, lexes again to the same
 // tokens: the derive never writes a stream that the compiler could not have
 // read from source.
@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TokenStream output;
   Error error;
-  if (tetherable_derive(tokens.slice(), arena, output, error)) {
+  const Outcome outcome = tetherable_derive(tokens.slice(), arena, output, error);
+  if (outcome == Outcome::Fault) fuzz::fail("internal fault", error.messages.front().text + "\n" + std::string(source));
+  if (outcome == Outcome::Impl) {
     if (!starts_with_words(output.slice(), {"unsafe", "impl"})) fuzz::fail("expansion is no impl", fuzz::render(output.slice()));
   } else {
     if (error.empty()) fuzz::fail("refused without a message", std::string(source));

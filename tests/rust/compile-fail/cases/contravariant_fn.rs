@@ -1,5 +1,4 @@
-// error 4:10: lifetime may not live long enough
 use tether_derive::Tetherable;
 
-#[derive(Tetherable)]
+#[derive(Tetherable)] //~ ERROR @10 lifetime may not live long enough
 struct Callback<'x>(fn(&'x u8));

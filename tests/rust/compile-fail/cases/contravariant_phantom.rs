@@ -1,8 +1,7 @@
-// error 5:10: lifetime may not live long enough
 use std::marker::PhantomData;
 use tether_derive::Tetherable;
 
-#[derive(Tetherable)]
+#[derive(Tetherable)] //~ ERROR @10 lifetime may not live long enough
 struct Marker<'x> {
     _marker: PhantomData<fn(&'x ())>,
 }

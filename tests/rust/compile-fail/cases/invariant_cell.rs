@@ -1,8 +1,7 @@
-// error 5:10: lifetime may not live long enough
 use std::cell::Cell;
 use tether_derive::Tetherable;
 
-#[derive(Tetherable)]
+#[derive(Tetherable)] //~ ERROR @10 lifetime may not live long enough
 struct Shared<'x, T> {
     cell: Cell<&'x T>,
 }

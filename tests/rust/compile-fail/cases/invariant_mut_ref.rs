@@ -1,7 +1,6 @@
-// error 4:10: lifetime may not live long enough
 use tether_derive::Tetherable;
 
-#[derive(Tetherable)]
+#[derive(Tetherable)] //~ ERROR @10 lifetime may not live long enough
 enum Slot<'x> {
     Filled(&'x mut &'x u8),
 }

@@ -1,14 +1,9 @@
-// error 11:10: the trait bound `T: Clone` is not satisfied
-// error 21:12: struct takes 1 generic argument but 0 generic arguments were supplied
-// error 27:28: use of undeclared lifetime name `'x`
-// error 36:14: cannot find `mem` in `core`
-// error 36:14: unresolved import `core`
 // The derive's documented limits: each of these items gets an impl that
 // rustc rejects, as the derive's documentation says.
 use tether_derive::Tetherable;
 
 // The where clause is not copied into the impl.
-#[derive(Tetherable)]
+#[derive(Tetherable)] //~ ERROR @10 the trait bound `T: Clone` is not satisfied
 pub struct WhereClause<'x, T>
 where
     T: Clone,
@@ -18,13 +13,13 @@ where
 
 // Const parameters are left out.
 #[derive(Tetherable)]
-pub struct Const<'x, const N: usize> {
+pub struct Const<'x, const N: usize> { //~ ERROR @12 struct takes 1 generic argument but 0 generic arguments were supplied
     pub r: &'x [u8; N],
 }
 
 // A bound naming the item's lifetime is copied as written.
 #[derive(Tetherable)]
-pub struct Outlives<'x, T: 'x> {
+pub struct Outlives<'x, T: 'x> { //~ ERROR @28 use of undeclared lifetime name `'x`
     pub r: &'x T,
 }
 
@@ -33,7 +28,8 @@ pub mod shadowed {
     mod core {}
     use tether_derive::Tetherable;
 
-    #[derive(Tetherable)]
+    #[derive(Tetherable)] //~ ERROR @14 unresolved import `core`
+    //~| ERROR @14 cannot find `mem` in `core`
     pub struct LocalCore<'x> {
         pub r: &'x u8,
     }

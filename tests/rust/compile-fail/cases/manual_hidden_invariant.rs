@@ -1,10 +1,8 @@
-// error 6:10: the trait bound `Cell<&'static u8>: Tetherable<'_>` is not satisfied
-// error 9:12: the trait bound `Cell<&'static u8>: Tetherable<'_>` is not satisfied
 use std::cell::Cell;
 use tether_derive::Tetherable;
 
-#[derive(Tetherable)]
+#[derive(Tetherable)] //~ ERROR @10 `Cell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 #[tether(prove_covariance_manually)]
 struct Hidden<'x> {
-    cells: Vec<Option<Cell<&'x u8>>>,
+    cells: Vec<Option<Cell<&'x u8>>>, //~ ERROR @12 `Cell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 }

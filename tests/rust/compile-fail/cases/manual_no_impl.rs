@@ -1,20 +1,15 @@
-// error 13:10: the trait bound `RefCell<&'static u8>: Tetherable<'a>` is not satisfied
-// error 16:13: the trait bound `RefCell<&'static u8>: Tetherable<'a>` is not satisfied
-// error 13:10: the trait bound `&'static mut u8: Tetherable<'a>` is not satisfied
-// error 17:13: the trait bound `&'static mut u8: Tetherable<'a>` is not satisfied
-// error 13:10: the trait bound `*const &'static u8: Tetherable<'a>` is not satisfied
-// error 18:14: the trait bound `*const &'static u8: Tetherable<'a>` is not satisfied
-// error 13:10: the trait bound `fn(&'static u8): Tetherable<'a>` is not satisfied
-// error 19:15: the trait bound `fn(&'static u8): Tetherable<'a>` is not satisfied
 use std::cell::RefCell;
 use tether_derive::Tetherable;
 
 // Types that the runtime deliberately leaves without an impl.
-#[derive(Tetherable)]
+#[derive(Tetherable)] //~ ERROR @10 `&'static mut u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+//~| ERROR @10 `*const &'static u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+//~| ERROR @10 `RefCell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+//~| ERROR @10 `fn(&'static u8)` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 #[tether(prove_covariance_manually)]
 struct Unconvertible<'x> {
-    shared: RefCell<&'x u8>,
-    unique: &'x mut u8,
-    pointer: *const &'x u8,
-    callback: fn(&'x u8),
+    shared: RefCell<&'x u8>, //~ ERROR @13 `RefCell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+    unique: &'x mut u8, //~ ERROR @13 `&'static mut u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+    pointer: *const &'x u8, //~ ERROR @14 `*const &'static u8` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+    callback: fn(&'x u8), //~ ERROR @15 `fn(&'static u8)` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
 }

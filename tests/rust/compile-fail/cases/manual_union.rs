@@ -1,9 +1,8 @@
-// error 6:1: derive(Tetherable) cannot prove covariance manually for a union: unexpected unsupported untagged union
 use tether_derive::Tetherable;
 
 #[derive(Tetherable)]
 #[tether(prove_covariance_manually)]
-union Either<'x> {
+union Either<'x> { //~ ERROR @1 derive(Tetherable) cannot prove covariance manually for a union
     reference: &'x u8,
     int: usize,
 }

@@ -150,6 +150,19 @@ pub mod manual {
     #[derive(Tetherable, Clone, Debug, PartialEq)]
     #[tether(prove_covariance_manually)]
     pub struct Callback<'x, F>(pub F, pub &'x str);
+
+    /// A type of another crate that has no impl, held in a type of this
+    /// crate that derives one, as the message for a field type without an
+    /// impl advises; an item in the manual form can then hold it.
+    #[derive(Tetherable, Clone, Debug, PartialEq)]
+    pub struct Part<'x>(pub std::path::Component<'x>);
+
+    #[derive(Tetherable, Clone, Debug, PartialEq)]
+    #[tether(prove_covariance_manually)]
+    pub struct Located<'x, T> {
+        pub items: Vec<T>,
+        pub part: Part<'x>,
+    }
 }
 
 /// The types that `dollar_crate_items!` names through `$crate`.

@@ -2,13 +2,12 @@
 //! and `Output` is the item at the caller's lifetime.
 
 use std::borrow::Cow;
+use std::path::Component;
 use std::ptr;
 
 use tether::Tetherable;
 use tether_e2e::check;
 use tether_e2e::{covariant, lifetime_free, manual};
-
-
 
 fn output_is_self<T: for<'a> Tetherable<'a, Output = T>>() {}
 
@@ -223,6 +222,18 @@ fn manual_items() {
         Plain { name: "p", id: 2 }
     );
     check!(Callback(1u8, "c"), |out| out.0 = 2, Callback(2, "c"));
+    let part = || Part(Component::Normal("dir".as_ref()));
+    check!(
+        Located {
+            items: vec![1u8],
+            part: part()
+        },
+        |out| out.items.push(2),
+        Located {
+            items: vec![1, 2],
+            part: part()
+        }
+    );
 
     let local = String::from("local");
     let number = 9u32;
@@ -257,6 +268,8 @@ fn unions() {
         either.transform() as *const _ as *const u8,
         &either as *const _ as *const u8
     ));
+    // SAFETY: each field is read after a write through it, and `make` gets a
+    // value that borrows only a static.
     unsafe {
         assert_eq!(*either.transform().reference, 5);
         assert_eq!(*RefOrInt::make(either.transform_owned()).reference, 5);
@@ -266,5 +279,6 @@ fn unions() {
     let local = 6u8;
     let mut owned = either.transform_owned();
     owned.reference = &local;
+    // SAFETY: `reference` was written last.
     assert_eq!(unsafe { *owned.reference }, 6);
 }

@@ -14,7 +14,7 @@ use tether::Tetherable;
 #[derive(Clone, Copy, Debug, PartialEq)]
 pub struct Fixed<const N: usize>;
 
-// Sound: `Fixed` holds no lifetime, so every method is the identity.
+// SAFETY: `Fixed` holds no lifetime, so every method is the identity.
 unsafe impl<'a, const N: usize> Tetherable<'a> for Fixed<N> {
     type Output = Self;
     fn transform(&'a self) -> &'a Self {
@@ -149,7 +149,7 @@ macro_rules! manual {
             cow: Cow<$l, str>,
             sized: Fixed<$lit>,
             pair: (Fixed<$lit>, &$l str),
-            signs: [&$l str; $neg.abs() as usize],
+            signs: [&$l str; $neg.unsigned_abs() as usize],
         }
 
         #[derive(Tetherable, Clone, Debug, PartialEq)]

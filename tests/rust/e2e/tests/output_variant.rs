@@ -27,18 +27,32 @@ pub enum Wire<'x, T> {
     Idle,
 }
 
-
-
 #[test]
 fn lifetime_free_enum_with_an_output_variant() {
-    check!(Direction::Input, |out| *out = Direction::Output, Direction::Output);
-    check!(Direction::Output, |out| *out = Direction::Input, Direction::Input);
+    check!(
+        Direction::Input,
+        |out| *out = Direction::Output,
+        Direction::Output
+    );
+    check!(
+        Direction::Output,
+        |out| *out = Direction::Input,
+        Direction::Input
+    );
 }
 
 #[test]
 fn covariant_enum_with_an_output_variant() {
-    check!(Port::Input("in"), |out| *out = Port::Output { name: "out" }, Port::Output { name: "out" });
-    check!(Port::Output { name: "out" }, |out| *out = Port::Input("in"), Port::Input("in"));
+    check!(
+        Port::Input("in"),
+        |out| *out = Port::Output { name: "out" },
+        Port::Output { name: "out" }
+    );
+    check!(
+        Port::Output { name: "out" },
+        |out| *out = Port::Input("in"),
+        Port::Input("in")
+    );
     // The output takes the caller's lifetime.
     let local = String::from("local");
     let mut owned = Port::Output { name: "out" }.transform_owned();
@@ -56,7 +70,11 @@ fn manual_enum_with_a_raw_output_variant() {
         |out| *out = Wire::r#Output(Some(&SEVEN)),
         Wire::r#Output(Some(&7))
     );
-    check!(Wire::r#Output(Some(&SEVEN)), |out| *out = Wire::Idle, Wire::Idle);
+    check!(
+        Wire::r#Output(Some(&SEVEN)),
+        |out| *out = Wire::Idle,
+        Wire::Idle
+    );
     let local = 3u8;
     let mut owned = Wire::r#Output(Some(&SEVEN)).transform_owned();
     if let Wire::Output(value) = &mut owned {

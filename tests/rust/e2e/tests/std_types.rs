@@ -11,17 +11,21 @@ use std::ffi::{CString, OsString};
 use std::fmt::Debug;
 use std::hash::BuildHasherDefault;
 use std::marker::PhantomData;
-use std::num::NonZeroU16;
+use std::mem::ManuallyDrop;
+use std::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
+use std::num::{NonZeroU16, Saturating, Wrapping};
+use std::ops::{Bound, ControlFlow, Range, RangeInclusive};
 use std::path::PathBuf;
 use std::ptr;
 use std::rc::Rc;
 use std::sync::Arc;
+use std::task::Poll;
 use std::time::Duration;
 
 use tether::Tetherable;
 
 thread_local! {
-    static DROPS: Cell<usize> = Cell::new(0);
+    static DROPS: Cell<usize> = const { Cell::new(0) };
 }
 
 fn drops() -> usize {
@@ -111,6 +115,13 @@ fn tracked<const N: usize>() -> [Tracked; N] {
     std::array::from_fn(|i| Tracked(i as u8))
 }
 
+/// A range that has yielded its last item, which it records apart from its ends.
+fn exhausted_range() -> RangeInclusive<u8> {
+    let mut range = 1..=1;
+    range.next();
+    range
+}
+
 table! {
     unit: () = (), 0;
     integers: (u8, i64, u128, usize) = (1, -2, 3, 4), 0;
@@ -118,6 +129,9 @@ table! {
     non_zero_and_duration: (NonZeroU16, Duration) = (NonZeroU16::new(7).unwrap(), Duration::from_millis(8)), 0;
     owned_text: (String, Box<str>, Rc<str>, Arc<str>) = ("s".into(), "b".into(), "r".into(), "a".into()), 0;
     os_types: (PathBuf, OsString, CString) = ("p".into(), "o".into(), CString::new("c").unwrap()), 0;
+    ip_addresses: (IpAddr, Ipv4Addr, Ipv6Addr) = (Ipv6Addr::LOCALHOST.into(), Ipv4Addr::new(10, 0, 0, 1), Ipv6Addr::UNSPECIFIED), 0;
+    socket_addresses: (SocketAddr, SocketAddrV4, SocketAddrV6) =
+        (([127, 0, 0, 1], 80).into(), SocketAddrV4::new(Ipv4Addr::BROADCAST, 8), SocketAddrV6::new(Ipv6Addr::LOCALHOST, 9, 1, 2)), 0;
     reference: &'x str = "borrowed", 0;
     slice_reference: &'x [Tracked] = &[], 0;
     cow_borrowed: Cow<'x, str> = Cow::Borrowed("cow"), 0;
@@ -126,6 +140,15 @@ table! {
     result: Result<&'x str, Tracked> = Err(Tracked(1)), 1;
     phantom: PhantomData<&'x str> = PhantomData, 0;
     reverse: Reverse<(Tracked, &'x str)> = Reverse((Tracked(1), "r")), 1;
+    manually_drop: ManuallyDrop<(Tracked, &'x str)> = ManuallyDrop::new((Tracked(1), "kept")), 0;
+    wrapping: Wrapping<(Tracked, &'x str)> = Wrapping((Tracked(1), "w")), 1;
+    saturating: Saturating<Option<&'x str>> = Saturating(Some("s")), 0;
+    poll: Poll<(Tracked, &'x str)> = Poll::Ready((Tracked(1), "p")), 1;
+    control_flow: ControlFlow<Tracked, &'x str> = ControlFlow::Break(Tracked(1)), 1;
+    range: Range<(Tracked, &'x str)> = (Tracked(1), "a")..(Tracked(2), "b"), 2;
+    range_inclusive: RangeInclusive<&'x str> = "a"..="b", 0;
+    range_exhausted: RangeInclusive<u8> = exhausted_range(), 0;
+    bound: Bound<(Tracked, &'x str)> = Bound::Excluded((Tracked(1), "e")), 1;
     boxed: Box<(Tracked, &'x str)> = Box::new((Tracked(1), "b")), 1;
     boxed_slice: Box<[(&'x str, Tracked)]> = vec![("a", Tracked(1)), ("b", Tracked(2))].into(), 2;
     rc: Rc<(Tracked, &'x str)> = Rc::new((Tracked(1), "rc")), 1;

@@ -1,11 +1,11 @@
-// What the dispatch prepares once per invocation and hands to every impl
-// template: the item's name and its type parameters in three forms.
+// The impl templates (templates.cpp) and what the dispatch prepares once
+// per invocation and hands to each of them: the item's name and its type
+// parameters in three forms.
 #pragma once
 
 #include <cstdint>
 
 #include "syntax/ast.h"
-#include "syntax/error.h"
 #include "tokens/builder.h"
 
 namespace tether {
@@ -30,7 +30,8 @@ struct PreparedParams {
 // named `Output`.
 Piece self_output(const PreparedParams& params);
 
-// `unsafe impl<'a, ..> tether::Tetherable<'a> for Name<..>`: the three forms.
+// `unsafe impl<'a, ..> tether::Tetherable<'a> for Name<..>`: the lifetime-free
+// and the covariant impls (the manual-covariance impl: derive/manual.h).
 void lifetime_free_impl(const PreparedParams& params, TokenStream& out);
 void covariant_impl(const PreparedParams& params, TokenStream& out);
 // The parts that the covariant and the manual-covariance impls share: the
@@ -42,8 +43,5 @@ void output_type_item(const PreparedParams& params, TokenStream& out);
 // The `make` and `transform_mut` items shared by the covariant and the
 // manual-covariance impls.
 void shared_make_and_transform_mut(const PreparedParams& params, TokenStream& out);
-// Refuses (returning false with `error` set, nothing written) only a union.
-bool manual_covariance_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena,
-                            TokenStream& out, Error& error);
 
 }  // namespace tether

@@ -1,0 +1,153 @@
+//! The owners that a [`Tethered`](crate::Tethered) can keep its value's data in.
+
+#![deny(clippy::undocumented_unsafe_blocks)]
+
+use alloc::boxed::Box;
+use alloc::rc::Rc;
+use alloc::string::String;
+use alloc::sync::Arc;
+use alloc::vec::Vec;
+use core::ops::Deref;
+
+/// An owner whose target stays where it is, unchanged, for as long as the
+/// owner lives, wherever the owner itself is moved.
+///
+/// A [`Tethered`](crate::Tethered) keeps a value that borrows the target of
+/// its owner, so the target must outlive every borrow of it and never move.
+/// The crate implements the trait for the standard owning pointers; an owner
+/// of your own, such as a memory-mapped file, needs one `unsafe impl`:
+///
+/// ```
+/// use core::ops::Deref;
+/// use core::ptr::NonNull;
+/// use std::os::raw::{c_int, c_long, c_void};
+/// use tether::{StableOwner, Tethered};
+///
+/// extern "C" {
+///     fn mmap(addr: *mut c_void, len: usize, prot: c_int, flags: c_int, fd: c_int, off: c_long)
+///         -> *mut c_void;
+///     fn munmap(addr: *mut c_void, len: usize) -> c_int;
+/// }
+///
+/// /// Memory mapped for this value alone, unmapped when it is dropped.
+/// struct Mapping {
+///     start: NonNull<u8>,
+///     len: usize,
+/// }
+///
+/// impl Mapping {
+///     /// A private, anonymous mapping holding a copy of `bytes`.
+///     fn of(bytes: &[u8]) -> Mapping {
+///         const PROT_READ_WRITE: c_int = 1 | 2;
+///         const MAP_PRIVATE_ANONYMOUS: c_int = 0x02 | 0x20;
+///         // SAFETY: a fresh mapping at an address of the system's choice
+///         // touches no memory that Rust knows about.
+///         let start = unsafe {
+///             mmap(core::ptr::null_mut(), bytes.len(), PROT_READ_WRITE, MAP_PRIVATE_ANONYMOUS, -1, 0)
+///         };
+///         assert_ne!(start as isize, -1, "mmap failed");
+///         let start = NonNull::new(start.cast::<u8>()).expect("a mapping is never at 0");
+///         // SAFETY: the mapping is `bytes.len()` writable bytes, apart from `bytes`.
+///         unsafe { start.as_ptr().copy_from_nonoverlapping(bytes.as_ptr(), bytes.len()) };
+///         Mapping { start, len: bytes.len() }
+///     }
+/// }
+///
+/// impl Deref for Mapping {
+///     type Target = [u8];
+///     fn deref(&self) -> &[u8] {
+///         // SAFETY: `len` initialised bytes at `start`, mapped until `self` drops,
+///         // and written only before the first borrow of them.
+///         unsafe { core::slice::from_raw_parts(self.start.as_ptr(), self.len) }
+///     }
+/// }
+///
+/// impl Drop for Mapping {
+///     fn drop(&mut self) {
+///         // SAFETY: the mapping made in `of`, unmapped once.
+///         unsafe { munmap(self.start.as_ptr().cast(), self.len) };
+///     }
+/// }
+///
+/// // SAFETY: `deref` always returns the same mapped bytes, which stay where
+/// // they are when a `Mapping` moves, stay mapped until it drops, and are
+/// // never written through a shared borrow of it. (A mapping of a file must
+/// // moreover not be written or truncated by anyone else while it is mapped.)
+/// unsafe impl StableOwner for Mapping {}
+///
+/// let words: Tethered<Vec<&'static [u8]>, Mapping> =
+///     Tethered::new(Mapping::of(b"mapped bytes"), |bytes| bytes.split(|&b| b == b' ').collect());
+/// assert_eq!(words.get()[1], b"bytes");
+/// ```
+///
+/// # Safety
+///
+/// An impl promises that:
+///
+/// - `deref` returns the same address, and the same length for an unsized
+///   target, on every call;
+/// - moving the owner does not change that address: the target is outside
+///   the owner value, on the heap or in static memory;
+/// - the target stays valid for shared reads until the owner is dropped;
+/// - nothing reachable through `&Self` frees or moves the target, nor writes
+///   it outside an `UnsafeCell`.
+///
+/// A [`Tethered`](crate::Tethered) never calls `DerefMut` on its owner and
+/// never borrows it mutably while its value lives, so an owner may offer
+/// `&mut` access; it only must not change the target through `&Self`.
+pub unsafe trait StableOwner: Deref + 'static {}
+
+/// A [`StableOwner`] whose clones share its target: what makes a
+/// [`Tethered`](crate::Tethered) cloneable, its clone's value borrowing the
+/// same target.
+///
+/// ```
+/// use std::rc::Rc;
+/// use tether::Tethered;
+///
+/// let first: Tethered<&'static str, Rc<str>> = Tethered::new(Rc::from("shared"), |text| text);
+/// let second = first.clone();
+/// assert!(core::ptr::eq(*first.get(), *second.get()));
+/// assert_eq!(Rc::strong_count(second.owner()), 2);
+/// ```
+///
+/// # Safety
+///
+/// As for [`StableOwner`]; moreover a clone derefs to the same address as
+/// the original, and that target stays valid while any of the clones lives.
+/// `Box`, `Vec` and `String` are not cloneable owners: their clones copy the
+/// target to a new place.
+pub unsafe trait CloneableOwner: StableOwner + Clone {}
+
+// SAFETY: the box's contents are on the heap, freed only when the box drops,
+// and a shared borrow of a box gives only shared access to them.
+unsafe impl<T: ?Sized + 'static> StableOwner for Box<T> {}
+
+// SAFETY: the elements are in one heap buffer, which only `&mut` methods
+// (growing, shrinking) reallocate; through `&Vec` they are only read.
+unsafe impl<T: 'static> StableOwner for Vec<T> {}
+
+// SAFETY: as for `Vec<u8>`, which is what a `String` holds.
+unsafe impl StableOwner for String {}
+
+// SAFETY: the value is in the reference-counted heap allocation, freed only
+// when the last handle drops; through `&Rc` it is only read (`get_mut` needs
+// `&mut Rc`).
+unsafe impl<T: ?Sized + 'static> StableOwner for Rc<T> {}
+
+// SAFETY: as for `Rc`.
+unsafe impl<T: ?Sized + 'static> StableOwner for Arc<T> {}
+
+// SAFETY: static data never moves and is never freed; a shared reference
+// only reads it.
+unsafe impl<T: ?Sized + 'static> StableOwner for &'static T {}
+
+// SAFETY: a clone is a new handle to the same allocation, which stays until
+// the last handle drops.
+unsafe impl<T: ?Sized + 'static> CloneableOwner for Rc<T> {}
+
+// SAFETY: as for `Rc`.
+unsafe impl<T: ?Sized + 'static> CloneableOwner for Arc<T> {}
+
+// SAFETY: a copy of the reference points to the same static data.
+unsafe impl<T: ?Sized + 'static> CloneableOwner for &'static T {}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The checks a change must pass besides the tests: Rust formatting, clippy,
+# rustdoc, C++ formatting, the generated Unicode tables, and builds with the
+# Rust versions the crates declare. .ci/run and the pre-commit hook
+# (.githooks/pre-commit, enabled by scripts/install-hooks.sh) run it; every
+# check runs, and the script fails if any of them did. scripts/format.sh
+# mends what the two formatting checks report. CI installs what it needs
+# first (scripts/install-deps.sh ci).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+failed=()
+check() {  # NAME COMMAND...
+  local name=$1
+  shift
+  echo "check: $name" >&2
+  "$@" || failed+=("$name")
+}
+
+clang_format() {
+  local tool
+  tool=$(command -v clang-format-14 || command -v clang-format) || {
+    echo "no clang-format (Debian: clang-format-14)" >&2
+    return 1
+  }
+  local file unformatted=()
+  while IFS= read -r file; do
+    "$tool" "$file" | cmp -s "$file" - || unformatted+=("$file")
+  done < <(git ls-files 'core/*.cpp' 'core/*.h' 'cli/*.cpp' 'cli/*.h')
+  [ ${#unformatted[@]} -eq 0 ] && return 0
+  echo "not formatted (scripts/format.sh formats them): ${unformatted[*]}" >&2
+  return 1
+}
+
+# The declared rust-version of a Cargo.toml, e.g. 1.63.
+rust_version() { sed -n 's/^rust-version = "\(.*\)"$/\1/p' "$1" | head -n 1; }
+
+# A rustc of that version: Debian's or a rustup toolchain's.
+rustc_of_version() {
+  local rustc
+  for rustc in /usr/bin/rustc /usr/lib/rust-*/bin/rustc "${RUSTUP_HOME:-$HOME/.rustup}"/toolchains/*/bin/rustc; do
+    [ -x "$rustc" ] || continue
+    case "$("$rustc" --version 2>/dev/null)" in
+      "rustc $1."* | "rustc $1 "*) echo "$rustc"; return 0 ;;
+    esac
+  done
+  return 1
+}
+
+# The runtime without its derive has no dependency and no build script, so
+# rustc alone builds it, with std and without.
+runtime_at_its_version() {
+  local version rustc out
+  version=$(rust_version runtime/Cargo.toml)
+  if ! rustc=$(rustc_of_version "$version"); then
+    echo "check: no rustc $version here; the runtime's rust-version is not checked" >&2
+    return 0
+  fi
+  out=$(mktemp -d)
+  "$rustc" --edition 2021 --crate-type lib --crate-name tether --cap-lints allow --cfg 'feature="std"' \
+    --out-dir "$out" runtime/src/lib.rs &&
+    "$rustc" --edition 2021 --crate-type lib --crate-name tether --cap-lints allow --out-dir "$out" runtime/src/lib.rs
+  local status=$?
+  rm -rf "$out"
+  return $status
+}
+
+# The derive needs cargo for its build script: the cargo beside a rustc of
+# its version.
+derive_at_its_version() {
+  local version rustc
+  version=$(rust_version Cargo.toml)
+  if ! rustc=$(rustc_of_version "$version") || [ ! -x "$(dirname "$rustc")/cargo" ]; then
+    echo "check: no rustc and cargo $version here; the derive's rust-version is not checked" >&2
+    return 0
+  fi
+  RUSTC="$rustc" CARGO_TARGET_DIR=target/rust-version "$(dirname "$rustc")/cargo" build --offline -p tether-derive
+}
+
+check "cargo fmt" cargo fmt --all --check
+check "clippy" cargo clippy --offline --workspace --all-targets -- -D warnings
+check "clippy, runtime without std" cargo clippy --offline -p tether --no-default-features -- -D warnings
+check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether -p tether-derive
+check "clang-format" clang_format
+check "Unicode tables" python3 core/source/gen_unicode_tables.py --check
+check "runtime at its rust-version" runtime_at_its_version
+check "derive at its rust-version" derive_at_its_version
+
+if [ ${#failed[@]} -ne 0 ]; then
+  printf 'check: FAILED: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "check: all passed" >&2

@@ -1,0 +1,32 @@
+// The types a tether refuses: a value whose lifetime is invariant, an owner
+// that is not known to keep its target in place, or one that borrows.
+use std::borrow::Cow;
+use std::cell::Cell;
+use tether::Tethered;
+
+#[cfg(feature = "fault")]
+type Value = Cell<&'static str>;
+#[cfg(not(feature = "fault"))]
+type Value = &'static str;
+
+pub fn invariant_value(tether: Tethered<Value, String>) -> Tethered<Value, String> { //~ ERROR E0277
+    tether
+}
+
+#[cfg(feature = "fault")]
+type Owner = Cow<'static, str>;
+#[cfg(not(feature = "fault"))]
+type Owner = String;
+
+pub fn unstable_owner(tether: Tethered<&'static str, Owner>) -> Tethered<&'static str, Owner> { //~ ERROR E0277
+    tether
+}
+
+#[cfg(feature = "fault")]
+pub fn borrowed_owner<'x>(bytes: &'x [u8]) -> usize {
+    Tethered::<&[u8], _>::new(bytes, |bytes| bytes).get().len() //~ ERROR E0521
+}
+#[cfg(not(feature = "fault"))]
+pub fn borrowed_owner(bytes: &'static [u8]) -> usize {
+    Tethered::<&[u8], _>::new(bytes, |bytes| bytes).get().len()
+}
