@@ -349,11 +349,12 @@ TETHER_CHILDREN(DeriveInput) {  // a struct's or union's fields, or an enum's va
 // The children of a node of a family (a type, an expression, a bound, ...):
 // those of its own kind. A kind without its `each_child` fails to compile.
 #define TETHER_CHILDREN_OF_KIND(kind_name, node_type, ...) \
-  case decltype(n.kind)::kind_name: return each_child(op, static_cast<NodeOf<Op, node_type>&>(n));
+  case decltype(n.kind)::kind_name:                        \
+    return each_child(op, static_cast<NodeOf<Op, node_type>&>(n));
 #define TETHER_FAMILY_CHILDREN(family, KINDS)                    \
-  template <class Op>                                           \
+  template <class Op>                                            \
   void each_child_of_kind(const Op& op, NodeOf<Op, family>& n) { \
-    switch (n.kind) { KINDS(TETHER_CHILDREN_OF_KIND) }          \
+    switch (n.kind) { KINDS(TETHER_CHILDREN_OF_KIND) }           \
   }
 
 TETHER_FAMILY_CHILDREN(Type, TETHER_TYPE_KINDS)

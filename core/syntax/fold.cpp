@@ -31,11 +31,12 @@ List<Attribute> copy_attrs(Arena& arena, List<Attribute> attrs) {
 
 // A copy of a node of a family whose children are still the original's.
 #define TETHER_COPY_OF_KIND(kind_name, node_type, ...) \
-  case decltype(node.kind)::kind_name: return arena.make<node_type>(static_cast<const node_type&>(node));
-#define TETHER_COPY_FAMILY(family, KINDS)                    \
-  family* copy_of_kind(Arena& arena, const family& node) {   \
-    switch (node.kind) { KINDS(TETHER_COPY_OF_KIND) }        \
-    return nullptr;                                          \
+  case decltype(node.kind)::kind_name:                 \
+    return arena.make<node_type>(static_cast<const node_type&>(node));
+#define TETHER_COPY_FAMILY(family, KINDS)                  \
+  family* copy_of_kind(Arena& arena, const family& node) { \
+    switch (node.kind) { KINDS(TETHER_COPY_OF_KIND) }      \
+    return nullptr;                                        \
   }
 TETHER_COPY_FAMILY(Type, TETHER_TYPE_KINDS)
 TETHER_COPY_FAMILY(PathArgs, TETHER_PATH_ARGS_KINDS)
@@ -59,26 +60,50 @@ class FoldChild {
 
   FoldChild(Fold& fold, Arena& arena) : fold_(fold), arena_(arena) {}
 
-  void operator()(Type*& node) const { if (node) node = fold_.fold_type(*node); }
-  void operator()(QSelf*& node) const { if (node) node = fold_.fold_qself(*node); }
-  void operator()(Path*& node) const { if (node) node = arena_.make<Path>(fold_.fold_path(*node)); }
+  void operator()(Type*& node) const {
+    if (node) node = fold_.fold_type(*node);
+  }
+  void operator()(QSelf*& node) const {
+    if (node) node = fold_.fold_qself(*node);
+  }
+  void operator()(Path*& node) const {
+    if (node) node = arena_.make<Path>(fold_.fold_path(*node));
+  }
   void operator()(Path& node) const { node = fold_.fold_path(node); }
   void operator()(PathSegment& node) const { node = fold_.fold_path_segment(node); }
-  void operator()(PathArgs*& node) const { if (node) node = fold_.fold_path_args(*node); }
+  void operator()(PathArgs*& node) const {
+    if (node) node = fold_.fold_path_args(*node);
+  }
   void operator()(GenericArg*& node) const { node = fold_.fold_generic_arg(*node); }
-  void operator()(AngleBracketedArgs*& node) const { if (node) node = fold_.fold_angle_bracketed_args(*node); }
+  void operator()(AngleBracketedArgs*& node) const {
+    if (node) node = fold_.fold_angle_bracketed_args(*node);
+  }
   void operator()(TypeParamBound*& node) const { node = fold_.fold_bound(*node); }
-  void operator()(BoundLifetimes*& node) const { if (node) node = fold_.fold_bound_lifetimes(*node); }
+  void operator()(BoundLifetimes*& node) const {
+    if (node) node = fold_.fold_bound_lifetimes(*node);
+  }
   void operator()(GenericParam*& node) const { node = fold_.fold_generic_param(*node); }
   void operator()(WherePredicate*& node) const { node = fold_.fold_where_predicate(*node); }
-  void operator()(Lifetime& node) const { if (node.present()) node = fold_.fold_lifetime(node); }
-  void operator()(Ident& node) const { if (node.present()) node = fold_.fold_ident(node); }
+  void operator()(Lifetime& node) const {
+    if (node.present()) node = fold_.fold_lifetime(node);
+  }
+  void operator()(Ident& node) const {
+    if (node.present()) node = fold_.fold_ident(node);
+  }
   void operator()(Macro& node) const { node = fold_.fold_macro(node); }
-  void operator()(Expr*& node) const { if (node) node = fold_.fold_expr(*node); }
-  void operator()(Pat*& node) const { if (node) node = fold_.fold_pat(*node); }
+  void operator()(Expr*& node) const {
+    if (node) node = fold_.fold_expr(*node);
+  }
+  void operator()(Pat*& node) const {
+    if (node) node = fold_.fold_pat(*node);
+  }
   void operator()(Stmt*& node) const { node = fold_.fold_stmt(*node); }
-  void operator()(Block*& node) const { if (node) node = fold_.fold_block(*node); }
-  void operator()(Label& node) const { if (node.name.present()) node = fold_.fold_label(node); }
+  void operator()(Block*& node) const {
+    if (node) node = fold_.fold_block(*node);
+  }
+  void operator()(Label& node) const {
+    if (node.name.present()) node = fold_.fold_label(node);
+  }
   void operator()(List<Attribute>& attrs) const { attrs = copy_attrs(arena_, attrs); }
 
   template <class T>
@@ -92,7 +117,9 @@ class FoldChild {
     for (T& item : list) (*this)(item);
   }
   template <class Part>
-  void operator()(Part& part) const { each_child(*this, part); }
+  void operator()(Part& part) const {
+    each_child(*this, part);
+  }
   template <class Part>
   void operator()(Part*& part) const {
     if (!part) return;

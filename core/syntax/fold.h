@@ -53,7 +53,7 @@ class Fold {
   Expr* fold_chain(Expr* outermost);
 
   Arena& arena_;
-  Scratch<Expr*> chain_links_;             // copies whose other children are still to fold
+  Scratch<Expr*> chain_links_;            // copies whose other children are still to fold
   const Expr* chain_expected_ = nullptr;  // the left operand the chain loop folds next
   Expr* chain_next_ = nullptr;            // the copy made for that operand, if it is a link
 };

@@ -18,26 +18,50 @@ class VisitChild {
 
   explicit VisitChild(Visit& visit) : visit_(visit) {}
 
-  void operator()(Type* node) const { if (node) visit_.visit_type(*node); }
-  void operator()(QSelf* node) const { if (node) visit_.visit_qself(*node); }
-  void operator()(Path* node) const { if (node) visit_.visit_path(*node); }
+  void operator()(Type* node) const {
+    if (node) visit_.visit_type(*node);
+  }
+  void operator()(QSelf* node) const {
+    if (node) visit_.visit_qself(*node);
+  }
+  void operator()(Path* node) const {
+    if (node) visit_.visit_path(*node);
+  }
   void operator()(const Path& node) const { visit_.visit_path(node); }
   void operator()(const PathSegment& node) const { visit_.visit_path_segment(node); }
-  void operator()(PathArgs* node) const { if (node) visit_.visit_path_args(*node); }
+  void operator()(PathArgs* node) const {
+    if (node) visit_.visit_path_args(*node);
+  }
   void operator()(GenericArg* node) const { visit_.visit_generic_arg(*node); }
-  void operator()(AngleBracketedArgs* node) const { if (node) visit_.visit_angle_bracketed_args(*node); }
+  void operator()(AngleBracketedArgs* node) const {
+    if (node) visit_.visit_angle_bracketed_args(*node);
+  }
   void operator()(TypeParamBound* node) const { visit_.visit_bound(*node); }
-  void operator()(BoundLifetimes* node) const { if (node) visit_.visit_bound_lifetimes(*node); }
+  void operator()(BoundLifetimes* node) const {
+    if (node) visit_.visit_bound_lifetimes(*node);
+  }
   void operator()(GenericParam* node) const { visit_.visit_generic_param(*node); }
   void operator()(WherePredicate* node) const { visit_.visit_where_predicate(*node); }
-  void operator()(const Lifetime& node) const { if (node.present()) visit_.visit_lifetime(node); }
-  void operator()(const Ident& node) const { if (node.present()) visit_.visit_ident(node); }
+  void operator()(const Lifetime& node) const {
+    if (node.present()) visit_.visit_lifetime(node);
+  }
+  void operator()(const Ident& node) const {
+    if (node.present()) visit_.visit_ident(node);
+  }
   void operator()(const Macro& node) const { visit_.visit_macro(node); }
-  void operator()(Expr* node) const { if (node) visit_.visit_expr(*node); }
-  void operator()(Pat* node) const { if (node) visit_.visit_pat(*node); }
+  void operator()(Expr* node) const {
+    if (node) visit_.visit_expr(*node);
+  }
+  void operator()(Pat* node) const {
+    if (node) visit_.visit_pat(*node);
+  }
   void operator()(Stmt* node) const { visit_.visit_stmt(*node); }
-  void operator()(Block* node) const { if (node) visit_.visit_block(*node); }
-  void operator()(const Label& node) const { if (node.name.present()) visit_.visit_label(node); }
+  void operator()(Block* node) const {
+    if (node) visit_.visit_block(*node);
+  }
+  void operator()(const Label& node) const {
+    if (node.name.present()) visit_.visit_label(node);
+  }
   void operator()(const Generics& node) const { visit_.visit_generics(node); }
   void operator()(const Field& node) const { visit_.visit_field(node); }
   void operator()(const List<Attribute>&) const {}
@@ -51,9 +75,13 @@ class VisitChild {
     for (const T& item : list) (*this)(item);
   }
   template <class Part>
-  void operator()(const Part& part) const { each_child(*this, part); }
+  void operator()(const Part& part) const {
+    each_child(*this, part);
+  }
   template <class Part>
-  void operator()(Part* part) const { if (part) each_child(*this, *part); }
+  void operator()(Part* part) const {
+    if (part) each_child(*this, *part);
+  }
 
  private:
   Visit& visit_;

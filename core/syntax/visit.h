@@ -58,9 +58,9 @@ class Visit {
  private:
   void visit_chain(const Expr& outermost);
 
-  Scratch<const Expr*> chain_links_;         // links whose other children are still to visit
-  const Expr* chain_expected_ = nullptr;    // the left operand the chain loop visits next
-  const Expr* chain_next_ = nullptr;        // that operand's own left operand, if it is a link
+  Scratch<const Expr*> chain_links_;      // links whose other children are still to visit
+  const Expr* chain_expected_ = nullptr;  // the left operand the chain loop visits next
+  const Expr* chain_next_ = nullptr;      // that operand's own left operand, if it is a link
 };
 
 }  // namespace tether

@@ -20,23 +20,23 @@ using SpanList = std::vector<uint32_t>;
 
 // Every hook that both traversals have: its name, its node and what the
 // fold returns; and those whose fold takes its node by value.
-#define TETHER_SHARED_HOOKS(X)                                         \
-  X(type, Type, Type*)                                                 \
-  X(type_path, TypePath, TypePath*)                                    \
-  X(qself, QSelf, QSelf*)                                              \
-  X(path, Path, Path)                                                  \
-  X(path_segment, PathSegment, PathSegment)                            \
-  X(path_args, PathArgs, PathArgs*)                                    \
-  X(generic_arg, GenericArg, GenericArg*)                              \
-  X(angle_bracketed_args, AngleBracketedArgs, AngleBracketedArgs*)     \
-  X(bound, TypeParamBound, TypeParamBound*)                            \
-  X(bound_lifetimes, BoundLifetimes, BoundLifetimes*)                  \
-  X(generic_param, GenericParam, GenericParam*)                        \
-  X(where_predicate, WherePredicate, WherePredicate*)                  \
-  X(macro, Macro, Macro)                                               \
-  X(expr, Expr, Expr*)                                                 \
-  X(pat, Pat, Pat*)                                                    \
-  X(stmt, Stmt, Stmt*)                                                 \
+#define TETHER_SHARED_HOOKS(X)                                     \
+  X(type, Type, Type*)                                             \
+  X(type_path, TypePath, TypePath*)                                \
+  X(qself, QSelf, QSelf*)                                          \
+  X(path, Path, Path)                                              \
+  X(path_segment, PathSegment, PathSegment)                        \
+  X(path_args, PathArgs, PathArgs*)                                \
+  X(generic_arg, GenericArg, GenericArg*)                          \
+  X(angle_bracketed_args, AngleBracketedArgs, AngleBracketedArgs*) \
+  X(bound, TypeParamBound, TypeParamBound*)                        \
+  X(bound_lifetimes, BoundLifetimes, BoundLifetimes*)              \
+  X(generic_param, GenericParam, GenericParam*)                    \
+  X(where_predicate, WherePredicate, WherePredicate*)              \
+  X(macro, Macro, Macro)                                           \
+  X(expr, Expr, Expr*)                                             \
+  X(pat, Pat, Pat*)                                                \
+  X(stmt, Stmt, Stmt*)                                             \
   X(block, Block, Block*)
 #define TETHER_BY_VALUE_HOOKS(X) \
   X(lifetime, Lifetime)          \
@@ -76,10 +76,10 @@ class VisitCalls : public Visit {
  public:
   explicit VisitCalls(HookCalls& calls) : calls_(calls) {}
 
-#define TETHER_NOTE_VISIT(name, Node, ...)           \
-  void visit_##name(const Node& node) override {     \
-    calls_.note(#name, node);                        \
-    Visit::visit_##name(node);                       \
+#define TETHER_NOTE_VISIT(name, Node, ...)       \
+  void visit_##name(const Node& node) override { \
+    calls_.note(#name, node);                    \
+    Visit::visit_##name(node);                   \
   }
   TETHER_SHARED_HOOKS(TETHER_NOTE_VISIT)
   TETHER_BY_VALUE_HOOKS(TETHER_NOTE_VISIT)
@@ -93,17 +93,17 @@ class FoldCalls : public Fold {
  public:
   FoldCalls(Arena& arena, HookCalls& calls) : Fold(arena), calls_(calls) {}
 
-#define TETHER_NOTE_FOLD(name, Node, Result)       \
-  Result fold_##name(const Node& node) override {  \
-    calls_.note(#name, node);                      \
-    return Fold::fold_##name(node);                \
+#define TETHER_NOTE_FOLD(name, Node, Result)      \
+  Result fold_##name(const Node& node) override { \
+    calls_.note(#name, node);                     \
+    return Fold::fold_##name(node);               \
   }
   TETHER_SHARED_HOOKS(TETHER_NOTE_FOLD)
 #undef TETHER_NOTE_FOLD
-#define TETHER_NOTE_FOLD_VALUE(name, Node)  \
-  Node fold_##name(Node node) override {    \
-    calls_.note(#name, node);               \
-    return Fold::fold_##name(node);         \
+#define TETHER_NOTE_FOLD_VALUE(name, Node) \
+  Node fold_##name(Node node) override {   \
+    calls_.note(#name, node);              \
+    return Fold::fold_##name(node);        \
   }
   TETHER_BY_VALUE_HOOKS(TETHER_NOTE_FOLD_VALUE)
 #undef TETHER_NOTE_FOLD_VALUE
@@ -119,8 +119,7 @@ class PlainTypePaths : public Visit {
 
   void visit_type_path(const TypePath& node) override {
     const Path& path = node.path;
-    if (!node.qself && !path.leading_colon.present() && path.segments.size() == 1 &&
-        !path.segments[0].args) {
+    if (!node.qself && !path.leading_colon.present() && path.segments.size() == 1 && !path.segments[0].args) {
       names.insert(path.segments[0].ident.text);
     }
     Visit::visit_type_path(node);
@@ -237,8 +236,8 @@ std::string replacement_disagreement(const Node& node, Lexed& lexed) {
   SpanList handed = replacements.handed;
   std::sort(handed.begin(), handed.end());
   if (gone != handed || new_lifetimes != handed.size()) {
-    return "Fold is handed lifetimes at " + described(handed, lexed) + ", its copy replaced " +
-           described(gone, lexed) + " with " + std::to_string(new_lifetimes) + " new ones";
+    return "Fold is handed lifetimes at " + described(handed, lexed) + ", its copy replaced " + described(gone, lexed) +
+           " with " + std::to_string(new_lifetimes) + " new ones";
   }
   return {};
 }
