@@ -1,8 +1,8 @@
 // The rewriting traversal. Each hook's base implementation rebuilds its node
-// in the arena from the folded children, keeping every token and span, so
-// the base Fold is a deep copy; an override replaces what it cares about
-// (`fold_lifetime`, `fold_type_path`, ...) and may call the base to keep
-// descending. Macro tokens are kept as they are.
+// in the arena from the folded children (syntax/children.h), keeping every
+// token and span, so the base Fold is a deep copy; an override replaces what
+// it cares about (`fold_lifetime`, `fold_type_path`, ...) and may call the
+// base to keep descending. Macro tokens are kept as they are.
 //
 // A left-deep chain (`1 + 1 + 1`, `x.f().g[0]?`) is folded in a loop: the
 // base `fold_expr` of the outermost link folds each inner link through the
@@ -49,17 +49,11 @@ class Fold {
  protected:
   Arena& arena() { return arena_; }
 
-  // Null-preserving helpers for optional children.
-  Type* fold_opt(const Type* node) { return node ? fold_type(*node) : nullptr; }
-  Expr* fold_opt(const Expr* node) { return node ? fold_expr(*node) : nullptr; }
-  Pat* fold_opt(const Pat* node) { return node ? fold_pat(*node) : nullptr; }
-  Block* fold_opt(const Block* node) { return node ? fold_block(*node) : nullptr; }
-
  private:
   Expr* fold_chain(Expr* outermost);
 
   Arena& arena_;
-  Scratch<Expr*> chain_links_;             // copies whose other children are still to fold
+  Scratch<Expr*> chain_links_;            // copies whose other children are still to fold
   const Expr* chain_expected_ = nullptr;  // the left operand the chain loop folds next
   Expr* chain_next_ = nullptr;            // the copy made for that operand, if it is a link
 };

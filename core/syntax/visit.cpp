@@ -1,253 +1,177 @@
-// The read-only traversal over items, generics, types and paths.
+// The read-only traversal: each hook's base hands the node's children
+// (syntax/children.h) to their hooks.
+#include "syntax/children.h"
+#include "syntax/expr_chain.h"
 #include "syntax/visit.h"
 
 namespace tether {
 
 namespace {
 
-template <class T, class F>
-void each(const Punctuated<T>& list, F&& f) {
-  for (const auto& pair : list.pairs) f(pair.value);
-}
-
-// Visits the children of one node, dispatching back through the hooks.
-class Children {
+// Hands one child of a const node to its hook. A hook takes its child in the
+// form the catch-alls for parts would (a pointer by value, a struct by const
+// reference), so it is always the better match.
+class VisitChild {
  public:
-  explicit Children(Visit& v) : v_(v) {}
+  template <class N>
+  using Node = const N;
 
-  void of(const Type& t) {
-    switch (t.kind) {
-#define TETHER_VISIT_TYPE(kind, node_type) \
-  case TypeKind::kind: return node(static_cast<const node_type&>(t));
-      TETHER_TYPE_KINDS(TETHER_VISIT_TYPE)
-#undef TETHER_VISIT_TYPE
-    }
+  explicit VisitChild(Visit& visit) : visit_(visit) {}
+
+  void operator()(Type* node) const {
+    if (node) visit_.visit_type(*node);
   }
-
-  void of(const PathArgs& a) {
-    switch (a.kind) {
-#define TETHER_VISIT_PATH_ARGS(kind, node_type) \
-  case PathArgsKind::kind: return node(static_cast<const node_type&>(a));
-      TETHER_PATH_ARGS_KINDS(TETHER_VISIT_PATH_ARGS)
-#undef TETHER_VISIT_PATH_ARGS
-    }
+  void operator()(QSelf* node) const {
+    if (node) visit_.visit_qself(*node);
   }
-
-  void of(const GenericArg& a) {
-    switch (a.kind) {
-#define TETHER_VISIT_ARG(kind, node_type) \
-  case GenericArgKind::kind: return node(static_cast<const node_type&>(a));
-      TETHER_GENERIC_ARG_KINDS(TETHER_VISIT_ARG)
-#undef TETHER_VISIT_ARG
-    }
+  void operator()(Path* node) const {
+    if (node) visit_.visit_path(*node);
   }
-
-  void of(const TypeParamBound& b) {
-    switch (b.kind) {
-#define TETHER_VISIT_BOUND(kind, node_type) \
-  case BoundKind::kind: return node(static_cast<const node_type&>(b));
-      TETHER_BOUND_KINDS(TETHER_VISIT_BOUND)
-#undef TETHER_VISIT_BOUND
-    }
+  void operator()(const Path& node) const { visit_.visit_path(node); }
+  void operator()(const PathSegment& node) const { visit_.visit_path_segment(node); }
+  void operator()(PathArgs* node) const {
+    if (node) visit_.visit_path_args(*node);
   }
-
-  void of(const GenericParam& p) {
-    switch (p.kind) {
-#define TETHER_VISIT_PARAM(kind, node_type) \
-  case GenericParamKind::kind: return node(static_cast<const node_type&>(p));
-      TETHER_GENERIC_PARAM_KINDS(TETHER_VISIT_PARAM)
-#undef TETHER_VISIT_PARAM
-    }
+  void operator()(GenericArg* node) const { visit_.visit_generic_arg(*node); }
+  void operator()(AngleBracketedArgs* node) const {
+    if (node) visit_.visit_angle_bracketed_args(*node);
   }
+  void operator()(TypeParamBound* node) const { visit_.visit_bound(*node); }
+  void operator()(BoundLifetimes* node) const {
+    if (node) visit_.visit_bound_lifetimes(*node);
+  }
+  void operator()(GenericParam* node) const { visit_.visit_generic_param(*node); }
+  void operator()(WherePredicate* node) const { visit_.visit_where_predicate(*node); }
+  void operator()(const Lifetime& node) const {
+    if (node.present()) visit_.visit_lifetime(node);
+  }
+  void operator()(const Ident& node) const {
+    if (node.present()) visit_.visit_ident(node);
+  }
+  void operator()(const Macro& node) const { visit_.visit_macro(node); }
+  void operator()(Expr* node) const {
+    if (node) visit_.visit_expr(*node);
+  }
+  void operator()(Pat* node) const {
+    if (node) visit_.visit_pat(*node);
+  }
+  void operator()(Stmt* node) const { visit_.visit_stmt(*node); }
+  void operator()(Block* node) const {
+    if (node) visit_.visit_block(*node);
+  }
+  void operator()(const Label& node) const {
+    if (node.name.present()) visit_.visit_label(node);
+  }
+  void operator()(const Generics& node) const { visit_.visit_generics(node); }
+  void operator()(const Field& node) const { visit_.visit_field(node); }
+  void operator()(const List<Attribute>&) const {}
 
-  void of(const WherePredicate& p) {
-    switch (p.kind) {
-#define TETHER_VISIT_PREDICATE(kind, node_type) \
-  case WherePredicateKind::kind: return node(static_cast<const node_type&>(p));
-      TETHER_WHERE_PREDICATE_KINDS(TETHER_VISIT_PREDICATE)
-#undef TETHER_VISIT_PREDICATE
-    }
+  template <class T>
+  void operator()(const Punctuated<T>& list) const {
+    for (const auto& pair : list.pairs) (*this)(pair.value);
+  }
+  template <class T>
+  void operator()(const List<T>& list) const {
+    for (const T& item : list) (*this)(item);
+  }
+  template <class Part>
+  void operator()(const Part& part) const {
+    each_child(*this, part);
+  }
+  template <class Part>
+  void operator()(Part* part) const {
+    if (part) each_child(*this, *part);
   }
 
  private:
-  void node(const TypePath& t) { v_.visit_type_path(t); }
-  void node(const TypeReference& t) {
-    if (t.lifetime.present()) v_.visit_lifetime(t.lifetime);
-    v_.visit_type(*t.elem);
-  }
-  void node(const TypePtr& t) { v_.visit_type(*t.elem); }
-  void node(const TypeSlice& t) { v_.visit_type(*t.elem); }
-  void node(const TypeArray& t) {
-    v_.visit_type(*t.elem);
-    v_.visit_expr(*t.len);
-  }
-  void node(const TypeTuple& t) { each(t.elems, [&](const Type* e) { v_.visit_type(*e); }); }
-  void node(const TypeParen& t) { v_.visit_type(*t.elem); }
-  void node(const TypeNever&) {}
-  void node(const TypeInfer&) {}
-  void node(const TypeBareFn& t) {
-    if (t.binder) v_.visit_bound_lifetimes(*t.binder);
-    each(t.inputs, [&](const BareFnArg& arg) {
-      if (arg.name.present()) v_.visit_ident(arg.name);
-      v_.visit_type(*arg.type);
-    });
-    if (t.variadic && t.variadic->name.present()) v_.visit_ident(t.variadic->name);
-    if (t.output.type) v_.visit_type(*t.output.type);
-  }
-  void node(const TypeTraitObject& t) { bounds(t.bounds); }
-  void node(const TypeImplTrait& t) { bounds(t.bounds); }
-  void node(const TypeMacro& t) { v_.visit_macro(t.mac); }
-  void node(const TypeGroup& t) { v_.visit_type(*t.elem); }
-
-  void node(const AngleBracketedArgs& a) { v_.visit_angle_bracketed_args(a); }
-  void node(const ParenthesizedArgs& a) {
-    each(a.inputs, [&](const Type* t) { v_.visit_type(*t); });
-    if (a.output.type) v_.visit_type(*a.output.type);
-  }
-
-  void node(const LifetimeArg& a) { v_.visit_lifetime(a.lifetime); }
-  void node(const TypeArg& a) { v_.visit_type(*a.type); }
-  void node(const ConstArg& a) { v_.visit_expr(*a.expr); }
-  void node(const AssocType& a) {
-    assoc_name(a.ident, a.generics);
-    v_.visit_type(*a.type);
-  }
-  void node(const AssocConst& a) {
-    assoc_name(a.ident, a.generics);
-    v_.visit_expr(*a.expr);
-  }
-  void node(const Constraint& a) {
-    assoc_name(a.ident, a.generics);
-    bounds(a.bounds);
-  }
-  void assoc_name(const Ident& ident, const AngleBracketedArgs* generics) {
-    v_.visit_ident(ident);
-    if (generics) v_.visit_angle_bracketed_args(*generics);
-  }
-
-  void node(const TraitBound& b) {
-    if (b.binder) v_.visit_bound_lifetimes(*b.binder);
-    v_.visit_path(*b.path);
-  }
-  void node(const LifetimeBound& b) { v_.visit_lifetime(b.lifetime); }
-  void node(const PreciseCapture& b) {
-    each(b.params, [&](const CapturedParam& param) {
-      if (param.lifetime.present()) v_.visit_lifetime(param.lifetime);
-      else v_.visit_ident(param.ident);
-    });
-  }
-
-  void node(const LifetimeParam& p) {
-    v_.visit_lifetime(p.lifetime);
-    lifetimes(p.bounds);
-  }
-  void node(const TypeParam& p) {
-    v_.visit_ident(p.ident);
-    bounds(p.bounds);
-    if (p.default_type) v_.visit_type(*p.default_type);
-  }
-  void node(const ConstParam& p) {
-    v_.visit_ident(p.ident);
-    v_.visit_type(*p.type);
-    if (p.default_value) v_.visit_expr(*p.default_value);
-  }
-
-  void node(const LifetimePredicate& p) {
-    v_.visit_lifetime(p.lifetime);
-    lifetimes(p.bounds);
-  }
-  void node(const TypePredicate& p) {
-    if (p.binder) v_.visit_bound_lifetimes(*p.binder);
-    v_.visit_type(*p.bounded);
-    bounds(p.bounds);
-  }
-
-  void lifetimes(const Punctuated<Lifetime>& list) {
-    each(list, [&](const Lifetime& l) { v_.visit_lifetime(l); });
-  }
-  void bounds(const Punctuated<TypeParamBound*>& list) {
-    each(list, [&](const TypeParamBound* b) { v_.visit_bound(*b); });
-  }
-
-  Visit& v_;
+  Visit& visit_;
 };
 
 }  // namespace
 
-void Visit::visit_type(const Type& node) { Children(*this).of(node); }
-
-void Visit::visit_type_path(const TypePath& node) {
-  if (node.qself) visit_qself(*node.qself);
-  visit_path(node.path);
+// Each base hands its node's children to their hooks itself, so that a level
+// of nesting costs the stack as few frames as it can.
+void Visit::visit_type(const Type& node) {
+  if (const auto* path = node_as<TypePath>(&node)) return visit_type_path(*path);
+  each_child_of_kind(VisitChild(*this), node);
 }
 
-void Visit::visit_qself(const QSelf& node) {
-  visit_type(*node.self_type);
-  if (node.trait_path) visit_path(*node.trait_path);
+void Visit::visit_type_path(const TypePath& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_qself(const QSelf& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_path(const Path& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_path_segment(const PathSegment& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_path_args(const PathArgs& node) {
+  if (const auto* args = node_as<AngleBracketedArgs>(&node)) return visit_angle_bracketed_args(*args);
+  each_child_of_kind(VisitChild(*this), node);
 }
 
-void Visit::visit_path(const Path& node) {
-  each(node.segments, [&](const PathSegment& segment) { visit_path_segment(segment); });
-}
+void Visit::visit_generic_arg(const GenericArg& node) { each_child_of_kind(VisitChild(*this), node); }
 
-void Visit::visit_path_segment(const PathSegment& node) {
-  visit_ident(node.ident);
-  if (node.args) visit_path_args(*node.args);
-}
+void Visit::visit_angle_bracketed_args(const AngleBracketedArgs& node) { each_child(VisitChild(*this), node); }
 
-void Visit::visit_path_args(const PathArgs& node) { Children(*this).of(node); }
+void Visit::visit_bound(const TypeParamBound& node) { each_child_of_kind(VisitChild(*this), node); }
 
-void Visit::visit_generic_arg(const GenericArg& node) { Children(*this).of(node); }
+void Visit::visit_bound_lifetimes(const BoundLifetimes& node) { each_child(VisitChild(*this), node); }
 
-void Visit::visit_angle_bracketed_args(const AngleBracketedArgs& node) {
-  each(node.args, [&](const GenericArg* arg) { visit_generic_arg(*arg); });
-}
+void Visit::visit_generic_param(const GenericParam& node) { each_child_of_kind(VisitChild(*this), node); }
 
-void Visit::visit_bound(const TypeParamBound& node) { Children(*this).of(node); }
+void Visit::visit_where_predicate(const WherePredicate& node) { each_child_of_kind(VisitChild(*this), node); }
 
-void Visit::visit_bound_lifetimes(const BoundLifetimes& node) {
-  each(node.params, [&](const GenericParam* param) { visit_generic_param(*param); });
-}
-
-void Visit::visit_generic_param(const GenericParam& node) { Children(*this).of(node); }
-
-void Visit::visit_where_predicate(const WherePredicate& node) { Children(*this).of(node); }
-
-void Visit::visit_lifetime(const Lifetime& node) { visit_ident(node.ident); }
+void Visit::visit_lifetime(const Lifetime& node) { each_child(VisitChild(*this), node); }
 
 void Visit::visit_ident(const Ident&) {}
 
-void Visit::visit_macro(const Macro& node) {
-  if (node.path) visit_path(*node.path);
+void Visit::visit_macro(const Macro& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_expr(const Expr& node) {
+  const bool handed_back = &node == chain_expected_;
+  chain_expected_ = nullptr;
+  if (!is_chain_link(node)) return each_child_of_kind(VisitChild(*this), node);
+  if (!handed_back) return visit_chain(node);
+  chain_links_.push_back(&node);
+  chain_next_ = chain_left(node);
 }
 
-void Visit::visit_derive_input(const DeriveInput& node) {
-  if (node.vis.path) visit_path(*node.vis.path);
-  visit_ident(node.ident);
-  visit_generics(node.generics);
-  if (node.data_kind != DataKind::Enum) {
-    each(node.fields.fields, [&](const Field& field) { visit_field(field); });
-    return;
+// Visits the left operands down the chain through the hook, then the other
+// children of each link from the innermost out, which is source order. A
+// chain met while visiting those children runs a loop of its own.
+void Visit::visit_chain(const Expr& outermost) {
+  const Expr* const saved_expected = chain_expected_;
+  const Expr* const saved_next = chain_next_;
+  const size_t base = chain_links_.size();
+  chain_links_.push_back(&outermost);
+  for (const Expr* operand = chain_left(outermost); operand != nullptr;) {
+    chain_next_ = nullptr;
+    chain_expected_ = operand;
+    visit_expr(*operand);
+    chain_expected_ = nullptr;
+    operand = chain_next_;
   }
-  each(node.variants, [&](const Variant& variant) {
-    if (variant.vis.path) visit_path(*variant.vis.path);
-    visit_ident(variant.ident);
-    each(variant.fields.fields, [&](const Field& field) { visit_field(field); });
-    if (variant.discriminant) visit_expr(*variant.discriminant);
-  });
+  while (chain_links_.size() > base) {
+    const Expr* link = chain_links_.back();
+    chain_links_.pop_back();
+    each_child_of_kind(VisitChild(*this), *link);
+  }
+  chain_expected_ = saved_expected;
+  chain_next_ = saved_next;
 }
 
-void Visit::visit_generics(const Generics& node) {
-  each(node.params, [&](const GenericParam* param) { visit_generic_param(*param); });
-  if (node.where_clause)
-    each(node.where_clause->predicates, [&](const WherePredicate* p) { visit_where_predicate(*p); });
-}
+void Visit::visit_pat(const Pat& node) { each_child_of_kind(VisitChild(*this), node); }
 
-void Visit::visit_field(const Field& node) {
-  if (node.vis.path) visit_path(*node.vis.path);
-  if (node.ident.present()) visit_ident(node.ident);
-  visit_type(*node.type);
-  if (node.default_value) visit_expr(*node.default_value);
-}
+void Visit::visit_stmt(const Stmt& node) { each_child_of_kind(VisitChild(*this), node); }
+
+void Visit::visit_block(const Block& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_label(const Label& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_derive_input(const DeriveInput& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_generics(const Generics& node) { each_child(VisitChild(*this), node); }
+
+void Visit::visit_field(const Field& node) { each_child(VisitChild(*this), node); }
 
 }  // namespace tether

@@ -1,7 +1,8 @@
 // The read-only traversal. Each hook's base implementation descends into the
-// node's children in source order; an override does its work and calls the
-// base (`Visit::visit_type_path(node)`) to keep descending. The tokens of
-// macro invocations are never entered (a macro's path is).
+// node's children (syntax/children.h) in source order; an override does its
+// work and calls the base (`Visit::visit_type_path(node)`) to keep
+// descending. The tokens of macro invocations are never entered (a macro's
+// path is).
 //
 // A left-deep chain (`1 + 1 + 1`, `x.f().g[0]?`) is walked in a loop: the
 // base `visit_expr` of the outermost link visits each inner link through
@@ -57,9 +58,9 @@ class Visit {
  private:
   void visit_chain(const Expr& outermost);
 
-  Scratch<const Expr*> chain_links_;         // links whose other children are still to visit
-  const Expr* chain_expected_ = nullptr;    // the left operand the chain loop visits next
-  const Expr* chain_next_ = nullptr;        // that operand's own left operand, if it is a link
+  Scratch<const Expr*> chain_links_;      // links whose other children are still to visit
+  const Expr* chain_expected_ = nullptr;  // the left operand the chain loop visits next
+  const Expr* chain_next_ = nullptr;      // that operand's own left operand, if it is a link
 };
 
 }  // namespace tether

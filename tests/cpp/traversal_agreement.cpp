@@ -18,20 +18,109 @@ namespace {
 // Lifetimes by the span of their apostrophe, which the lexer makes unique.
 using SpanList = std::vector<uint32_t>;
 
-class Meetings : public Visit {
- public:
-  SpanList lifetimes;
-  std::set<std::string_view> plain_type_paths;
+// Every hook that both traversals have: its name, its node and what the
+// fold returns; and those whose fold takes its node by value.
+#define TETHER_SHARED_HOOKS(X)                                     \
+  X(type, Type, Type*)                                             \
+  X(type_path, TypePath, TypePath*)                                \
+  X(qself, QSelf, QSelf*)                                          \
+  X(path, Path, Path)                                              \
+  X(path_segment, PathSegment, PathSegment)                        \
+  X(path_args, PathArgs, PathArgs*)                                \
+  X(generic_arg, GenericArg, GenericArg*)                          \
+  X(angle_bracketed_args, AngleBracketedArgs, AngleBracketedArgs*) \
+  X(bound, TypeParamBound, TypeParamBound*)                        \
+  X(bound_lifetimes, BoundLifetimes, BoundLifetimes*)              \
+  X(generic_param, GenericParam, GenericParam*)                    \
+  X(where_predicate, WherePredicate, WherePredicate*)              \
+  X(macro, Macro, Macro)                                           \
+  X(expr, Expr, Expr*)                                             \
+  X(pat, Pat, Pat*)                                                \
+  X(stmt, Stmt, Stmt*)                                             \
+  X(block, Block, Block*)
+#define TETHER_BY_VALUE_HOOKS(X) \
+  X(lifetime, Lifetime)          \
+  X(ident, Ident)                \
+  X(label, Label)
 
-  void visit_lifetime(const Lifetime& node) override {
-    lifetimes.push_back(node.apostrophe.bits);
-    Visit::visit_lifetime(node);
+// Where a node starts: the span of its first token.
+template <class Node>
+Span first_span(const Node& node) {
+  TokenStream tokens;
+  print(node, tokens);
+  if (tokens.empty()) return {};
+  const TokenTree& first = tokens.trees[0];
+  return first.kind == TokenKind::Group ? first.open : first.span;
+}
+Span first_span(const Lifetime& node) { return node.apostrophe; }
+Span first_span(const Ident& node) { return node.span; }
+Span first_span(const PathSegment& node) { return node.ident.span; }
+Span first_span(const Label& node) { return node.name.apostrophe; }
+Span first_span(const PathArgs& node) {
+  if (const auto* args = node_as<ParenthesizedArgs>(&node)) return args->paren.open;
+  return first_span(static_cast<const AngleBracketedArgs&>(node));
+}
+
+// The hooks a traversal called, in order, each with where its node starts.
+struct HookCalls {
+  const Lexed& lexed;
+  std::vector<std::string> calls;
+
+  template <class Node>
+  void note(const char* hook, const Node& node) {
+    calls.push_back(std::string(hook) + " " + position(first_span(node), lexed.spans));
   }
+};
+
+class VisitCalls : public Visit {
+ public:
+  explicit VisitCalls(HookCalls& calls) : calls_(calls) {}
+
+#define TETHER_NOTE_VISIT(name, Node, ...)       \
+  void visit_##name(const Node& node) override { \
+    calls_.note(#name, node);                    \
+    Visit::visit_##name(node);                   \
+  }
+  TETHER_SHARED_HOOKS(TETHER_NOTE_VISIT)
+  TETHER_BY_VALUE_HOOKS(TETHER_NOTE_VISIT)
+#undef TETHER_NOTE_VISIT
+
+ private:
+  HookCalls& calls_;
+};
+
+class FoldCalls : public Fold {
+ public:
+  FoldCalls(Arena& arena, HookCalls& calls) : Fold(arena), calls_(calls) {}
+
+#define TETHER_NOTE_FOLD(name, Node, Result)      \
+  Result fold_##name(const Node& node) override { \
+    calls_.note(#name, node);                     \
+    return Fold::fold_##name(node);               \
+  }
+  TETHER_SHARED_HOOKS(TETHER_NOTE_FOLD)
+#undef TETHER_NOTE_FOLD
+#define TETHER_NOTE_FOLD_VALUE(name, Node) \
+  Node fold_##name(Node node) override {   \
+    calls_.note(#name, node);              \
+    return Fold::fold_##name(node);        \
+  }
+  TETHER_BY_VALUE_HOOKS(TETHER_NOTE_FOLD_VALUE)
+#undef TETHER_NOTE_FOLD_VALUE
+
+ private:
+  HookCalls& calls_;
+};
+
+// The type paths of one plain identifier that Visit meets.
+class PlainTypePaths : public Visit {
+ public:
+  std::set<std::string_view> names;
+
   void visit_type_path(const TypePath& node) override {
     const Path& path = node.path;
-    if (!node.qself && !path.leading_colon.present() && path.segments.size() == 1 &&
-        !path.segments[0].args) {
-      plain_type_paths.insert(path.segments[0].ident.text);
+    if (!node.qself && !path.leading_colon.present() && path.segments.size() == 1 && !path.segments[0].args) {
+      names.insert(path.segments[0].ident.text);
     }
     Visit::visit_type_path(node);
   }
@@ -106,19 +195,37 @@ TypeMentions detected(const Node& node, const ParamNameSet& names) {
   return {visitor.found_parameter, visitor.found_lifetime};
 }
 
+// The calls around the first place where two lists of hook calls differ.
+std::string first_differing_call(const std::vector<std::string>& visited, const std::vector<std::string>& folded) {
+  size_t at = 0;
+  while (at < visited.size() && at < folded.size() && visited[at] == folded[at]) ++at;
+  if (at == visited.size() && at == folded.size()) return {};
+  const auto around = [at](const std::vector<std::string>& calls) {
+    std::string out;
+    for (size_t i = at < 2 ? 0 : at - 2; i < calls.size() && i < at + 3; ++i) out += (i == at ? " > " : " ") + calls[i];
+    return at < calls.size() ? out : out + " > (end)";
+  };
+  return "hook call " + std::to_string(at) + " differs: Visit" + around(visited) + "; Fold" + around(folded);
+}
+
 template <class Node>
-std::string lifetime_disagreement(const Node& node, const Meetings& met, Lexed& lexed) {
+std::string hook_disagreement(const Node& node, Lexed& lexed) {
+  HookCalls visited{lexed, {}}, folded{lexed, {}};
+  VisitCalls visit_calls(visited);
+  visit(visit_calls, node);
+  FoldCalls fold_calls(lexed.arena, folded);
+  fold(fold_calls, node);
+  return first_differing_call(visited.calls, folded.calls);
+}
+
+// The fold's copy holds what the lifetime hook returned, in place of each
+// lifetime it was handed, and every other lifetime as it was.
+template <class Node>
+std::string replacement_disagreement(const Node& node, Lexed& lexed) {
   Replacements replacements(lexed.arena);
   TokenStream before, after;
   print(node, before);
   print(*fold(replacements, node), after);
-  SpanList sorted_met = met.lifetimes, sorted_handed = replacements.handed;
-  std::sort(sorted_met.begin(), sorted_met.end());
-  std::sort(sorted_handed.begin(), sorted_handed.end());
-  if (sorted_met != sorted_handed) {
-    return "Visit meets lifetimes at " + described(met.lifetimes, lexed) + ", Fold is handed " +
-           described(replacements.handed, lexed);
-  }
   size_t new_lifetimes = 0;
   const SpanList kept = lifetimes_in(after.slice(), &new_lifetimes);
   SpanList gone;
@@ -126,9 +233,11 @@ std::string lifetime_disagreement(const Node& node, const Meetings& met, Lexed& 
     if (std::find(kept.begin(), kept.end(), bits) == kept.end()) gone.push_back(bits);
   }
   std::sort(gone.begin(), gone.end());
-  if (gone != sorted_met || new_lifetimes != met.lifetimes.size()) {
-    return "Visit meets lifetimes at " + described(met.lifetimes, lexed) + ", the folded copy replaced " +
-           described(gone, lexed) + " with " + std::to_string(new_lifetimes) + " new ones";
+  SpanList handed = replacements.handed;
+  std::sort(handed.begin(), handed.end());
+  if (gone != handed || new_lifetimes != handed.size()) {
+    return "Fold is handed lifetimes at " + described(handed, lexed) + ", its copy replaced " + described(gone, lexed) +
+           " with " + std::to_string(new_lifetimes) + " new ones";
   }
   return {};
 }
@@ -138,7 +247,9 @@ std::string lifetime_disagreement(const Node& node, const Meetings& met, Lexed& 
 // when the derive's replacement replaces one other than `'static` (both
 // count free lifetimes only).
 template <class Node>
-std::string detection_disagreement(const Node& node, const Meetings& met, Lexed& lexed) {
+std::string detection_disagreement(const Node& node, Lexed& lexed) {
+  PlainTypePaths met;
+  visit(met, node);
   FreeReplacements replacements(lexed.arena);
   fold(replacements, node);
   if (detected(node, ParamNameSet()).lifetime != replacements.replaced_non_static) {
@@ -149,7 +260,7 @@ std::string detection_disagreement(const Node& node, const Meetings& met, Lexed&
     if (tree.kind != TokenKind::Ident) continue;
     const Ident name{tree.text, tree.span};
     const bool found = detected(node, ParamNameSet(&name, 1)).parameter;
-    if (found != met.plain_type_paths.contains(tree.text)) {
+    if (found != met.names.contains(tree.text)) {
       return "`" + std::string(tree.text) + "` as a parameter: detection " + (found ? "finds" : "misses") +
              " it, Visit " + (found ? "does not meet it" : "meets it") + " as a type path";
     }
@@ -159,10 +270,11 @@ std::string detection_disagreement(const Node& node, const Meetings& met, Lexed&
 
 template <class Node>
 std::string disagreement(const Node& node, Lexed& lexed) {
-  Meetings met;
-  visit(met, node);
-  std::string difference = lifetime_disagreement(node, met, lexed);
-  return difference.empty() ? detection_disagreement(node, met, lexed) : difference;
+  for (const auto check : {hook_disagreement<Node>, replacement_disagreement<Node>, detection_disagreement<Node>}) {
+    std::string difference = check(node, lexed);
+    if (!difference.empty()) return difference;
+  }
+  return {};
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Whether the read-only and the rewriting traversals reach the same parts of
-// a syntax tree: the lifetimes that Visit meets are exactly those that Fold
-// replaces, and the type paths of one plain identifier that Visit meets are
-// exactly those that parameter detection sees. Each check gives "" when
-// they agree, else the first difference.
+// Whether the read-only and the rewriting traversals agree on a syntax
+// tree: they call the same hooks in the same order, each on a node that
+// starts at the same token; the fold's copy holds each lifetime hook's
+// result in place of the lifetime it was handed; and parameter detection
+// finds a lifetime exactly when the derive's replacement replaces one, and
+// a type parameter exactly where Visit meets it as a plain type path. Each
+// check gives "" when they agree, else the first difference.
 #pragma once
 
 #include <string>
