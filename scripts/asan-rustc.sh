@@ -25,5 +25,9 @@ fi
 mkdir -p "$(dirname "$out")"
 source=$(mktemp --suffix=.c)
 trap 'rm -f "$source"' EXIT
-printf 'void %s(void);\nint main(void) { %s(); return 0; }\n' "$entry" "$entry" >"$source"
+# The driver's entry returns the compiler's exit code (a one-byte
+# `ExitCode`, in the return register, as the shipped rustc reads it), which
+# must become this program's status: a failed compile must not look like a
+# success to cargo.
+printf 'unsigned char %s(void);\nint main(void) { return %s(); }\n' "$entry" "$entry" >"$source"
 clang++ -x c -fsanitize=address,undefined -o "$out" "$source" -x none "$driver" -Wl,-rpath,"$sysroot/lib"
