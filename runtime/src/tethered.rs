@@ -209,7 +209,10 @@ impl<Y: for<'a> Tetherable<'a>, O: StableOwner> Tethered<Y, O> {
     ///
     /// `change` must work for every lifetime `'a`, so it can store into the
     /// value only parts of it, borrows of the target and `'static` data, and
-    /// its result cannot borrow either.
+    /// its result cannot borrow either. The value is borrowed for a shorter
+    /// lifetime than `'a`, so no borrow of the value itself can be stored
+    /// into it: that borrow would dangle once the part it points into is
+    /// changed or dropped.
     ///
     /// ```
     /// use tether::Tethered;
@@ -225,7 +228,7 @@ impl<Y: for<'a> Tetherable<'a>, O: StableOwner> Tethered<Y, O> {
     /// ```
     pub fn with_mut<R, F>(&mut self, change: F) -> R
     where
-        F: for<'a> FnOnce(&'a mut <Y as Tetherable<'a>>::Output, &'a O::Target) -> R,
+        F: for<'a, 'b> FnOnce(&'b mut <Y as Tetherable<'a>>::Output, &'a O::Target) -> R,
     {
         // SAFETY: the owner is initialised, and the borrow ends with `change`.
         let target = unsafe { target(&self.owner) };
@@ -236,7 +239,9 @@ impl<Y: for<'a> Tetherable<'a>, O: StableOwner> Tethered<Y, O> {
         // SAFETY: the value is initialised, and `Output` is `Y` with only its
         // lifetime changed, so it has the same layout. `change` works for
         // every `'a` behind an invariant `&mut`, so what it stores is valid
-        // at `'static` or borrows the target, which outlives the value.
+        // at `'static` or borrows the target, which outlives the value; the
+        // `&mut` lives for its own `'b`, shorter than `'a`, so a borrow of
+        // the value cannot pass for a borrow at `'a` and be stored into it.
         change(unsafe { &mut *value }, target)
     }
 

@@ -1,6 +1,7 @@
 // `with_mut` can store into the value only its parts, the target's borrows
-// and static data, and hand back nothing that borrows.
-use tether::Tethered;
+// and static data, never a borrow of the value itself, and hand back nothing
+// that borrows.
+use tether::{Tetherable, Tethered};
 
 fn words() -> Tethered<Vec<&'static str>, String> {
     Tethered::new(String::from("a b"), |text| text.split(' ').collect())
@@ -48,4 +49,24 @@ pub fn swaps_values_of_two_tethers() {
             let _ = second;
         })
     });
+}
+
+#[derive(Tetherable)]
+struct Document<'x> {
+    own: String,
+    words: Vec<&'x str>,
+}
+
+pub fn stores_a_borrow_of_its_own_part() {
+    let mut tether = Tethered::<Document, _>::new(String::from("text"), |_| Document {
+        own: String::from("own"),
+        words: Vec::new(),
+    });
+    #[cfg(feature = "fault")]
+    tether.with_mut(|document, _| document.words.push(document.own.as_str())); //~ ERROR lifetime may not live long enough
+    #[cfg(not(feature = "fault"))]
+    tether.with_mut(|document, text| document.words.push(text));
+    // Were the borrow of `own` stored, this would leave it dangling.
+    tether.with_mut(|document, _| document.own = String::new());
+    assert_eq!(tether.get().words, ["text"]);
 }
