@@ -157,7 +157,9 @@ impl<Y: for<'a> Tetherable<'a>, O: StableOwner> Tethered<Y, O> {
     where
         F: for<'a> FnOnce(&'a O::Target) -> Result<<Y as Tetherable<'a>>::Output, E>,
     {
-        // The owner goes into its final storage before its target is borrowed.
+        // The owner is a `MaybeUninit` before its target is borrowed, so that
+        // moving it into the `Tethered` afterwards claims nothing about the
+        // target (see the fields); the target itself does not move.
         let mut owner = MaybeUninit::new(owner);
         let guard = DropOwner(owner.as_mut_ptr());
         // SAFETY: the owner is initialised; the borrow goes into the value,
