@@ -425,9 +425,7 @@ class Grammar {
       return closure(allow_struct);
     }
     if (w == "move" || w == "static") return closure(allow_struct);
-    if (p_.peek_plain_ident() || w == "self" || w == "Self" || w == "super" || w == "crate" || w == "$crate") {
-      return path_expr(allow_struct);
-    }
+    if (p_.peek_plain_ident() || p_.peek_path_keyword()) return path_expr(allow_struct);
     return fail_expr();
   }
 
@@ -951,7 +949,7 @@ class Grammar {
       p->const_kw = p_.take_ident();
       return (p->block = p_.block()) ? p : nullptr;
     }
-    const bool path_word = w == "self" || w == "Self" || w == "super" || w == "crate" || w == "$crate";
+    const bool path_word = p_.peek_path_keyword();
     if (!path_word && !p_.peek_plain_ident()) return fail_pat();
     const bool binding = !path_word && !p_.peek_punct("::", 1) && !p_.peek_punct("!", 1) &&
                          !p_.peek_group(Delimiter::Parenthesis, 1) && !p_.peek_group(Delimiter::Brace, 1) &&
@@ -1125,8 +1123,7 @@ class Grammar {
     if (p_.peek_literal() || p_.peek_keyword("true") || p_.peek_keyword("false") ||
         (p_.peek_punct("-") && p_.peek_literal(1)))
       return range_end();
-    if (p_.peek_plain_ident() || p_.peek_punct("::") || p_.peek_punct("<") || p_.peek_keyword("self") ||
-        p_.peek_keyword("Self") || p_.peek_keyword("super") || p_.peek_keyword("crate") || p_.peek_keyword("$crate")) {
+    if (p_.peek_plain_ident() || p_.peek_punct("::") || p_.peek_punct("<") || p_.peek_path_keyword()) {
       auto* e = make<ExprPath>();
       return qualified_path(e->qself, e->path) ? e : nullptr;
     }
@@ -1234,8 +1231,7 @@ class Grammar {
     if (!t) return false;
     if (t->kind == TokenKind::Literal) return true;
     if (t->kind == TokenKind::Ident)
-      return p_.peek_plain_ident(at) || t->is_ident("true") || t->is_ident("false") || t->is_ident("self") ||
-             t->is_ident("Self") || t->is_ident("super") || t->is_ident("crate") || t->is_ident("$crate");
+      return p_.peek_plain_ident(at) || t->is_ident("true") || t->is_ident("false") || p_.peek_path_keyword(at);
     return p_.peek_punct("-", at) || p_.peek_punct("::", at) || p_.peek_punct("<", at);
   }
 

@@ -401,9 +401,7 @@ Type* type_inner(Parser& p, bool allow_plus) {
 
 bool peek_segment_ident(const Parser& p, unsigned n) {
   if (!p.peek_ident(n)) return false;
-  if (p.peek_keyword("self", n) || p.peek_keyword("super", n) || p.peek_keyword("crate", n) ||
-      p.peek_keyword("$crate", n) || p.peek_keyword("Self", n))
-    return true;
+  if (p.peek_path_keyword(n)) return true;
   return p.peek_plain_ident(n) && !p.peek_keyword("_", n);
 }
 

@@ -125,6 +125,12 @@ bool Parser::peek_plain_ident(unsigned n) const {
   return t && t->kind == TokenKind::Ident && (t->raw || !is_reserved(t->text));
 }
 
+bool Parser::peek_path_keyword(unsigned n) const {
+  const TokenTree* t = peek(n);
+  return t && (t->is_ident("self") || t->is_ident("Self") || t->is_ident("super") || t->is_ident("crate") ||
+               t->is_ident("$crate"));
+}
+
 bool Parser::expect_plain_ident(Ident& out, std::string_view what) {
   if (!peek_plain_ident()) return fail_expected(what);
   out = take_ident();

@@ -49,6 +49,8 @@ class Parser {
   bool expect_keyword(std::string_view kw, Ident& out);
   // An identifier that is not a reserved keyword (raw identifiers always are).
   bool peek_plain_ident(unsigned n = 0) const;
+  // `self`, `Self`, `super`, `crate` or `$crate`: a keyword that begins a path.
+  bool peek_path_keyword(unsigned n = 0) const;
   bool expect_plain_ident(Ident& out, std::string_view what = "identifier");
   Ident take_ident();  // the next tree, which must be an identifier
 
