@@ -7,7 +7,7 @@
 # CONFIG is `label:DIR:VAR=VALUE,...`: the plug-in's tree in DIR (empty: this
 # one) built with those variables (none: the defaults). Pinned to the first N
 # (2) cores of CPUS (default: the cores this shell may use).
-#   bench/build-pair.sh 'g++ -Og::CXX=g++' 'clang++ -O0::CXX=clang++,CXXFLAGS=-O0'
+#   bench/build-pair.sh 'g++ -Og::CXX=g++,CXXFLAGS=-Og' 'clang++ -O0::CXX=clang++'
 #   bench/build-pair.sh 'before:/tmp/old-tree:' 'after::'
 set -euo pipefail
 cd "$(dirname "$0")/.."
