@@ -33,7 +33,8 @@ void* copy_into(Arena& arena, const void* data, size_t count, size_t size, size_
 }
 
 void ScratchBytes::reallocate(size_t capacity, size_t element_size) {
-  char* data = static_cast<char*>(::operator new(capacity* element_size));
+  const size_t bytes = capacity * element_size;
+  char* data = static_cast<char*>(::operator new(bytes));
   if (size_ != 0) std::memcpy(data, data_, size_ * element_size);
   ::operator delete(data_);
   data_ = data;
@@ -59,7 +60,8 @@ void ScratchBytes::append_bytes(const void* items, size_t count, size_t element_
     // The old buffer lives until the copy: `items` may be a run of it.
     old = data_;
     size_t capacity = capacity_ * 2 > size_ + count ? capacity_ * 2 : size_ + count;
-    data_ = static_cast<char*>(::operator new(capacity* element_size));
+    const size_t bytes = capacity * element_size;
+    data_ = static_cast<char*>(::operator new(bytes));
     if (size_ != 0) std::memcpy(data_, old, size_ * element_size);
     capacity_ = capacity;
   }

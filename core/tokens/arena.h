@@ -41,7 +41,7 @@ class ScratchBytes {
   // Moves the elements, of `element_size` bytes each, to a buffer of
   // `capacity` elements (no fewer than there are).
   void reallocate(size_t capacity, size_t element_size);
-  // Appends `count` elements copied from `items` (which may not lie in this buffer).
+  // Appends `count` elements copied from `items`, which may be a run of this buffer.
   void append_bytes(const void* items, size_t count, size_t element_size);
   // Replaces the elements with a copy of `other`'s.
   void assign_bytes(const ScratchBytes& other, size_t element_size);
@@ -73,8 +73,9 @@ class Scratch : public ScratchBytes {
   T& back() const { return begin()[size_ - 1]; }
   void pop_back() { --size_; }
   void push_back(const T& value) {
+    const T copy = value;  // `value` may be an element here, which growing frees
     if (size_ == capacity_) reallocate(capacity_ == 0 ? 8 : capacity_ * 2, sizeof(T));
-    new (data_ + size_ * sizeof(T)) T(value);
+    new (data_ + size_ * sizeof(T)) T(copy);
     ++size_;
   }
   void reserve(size_t capacity) {
