@@ -198,11 +198,33 @@ Type* impl_trait(Parser& p, bool allow_plus) {
   return object_bounds(p, t->bounds, allow_plus, true) ? t : nullptr;
 }
 
-// `for<'a>` before a bare fn type or a trait object without `dyn`.
+// `dyn` begins a trait object unless what follows continues a path
+// (`dyn<T>`, `dyn!()`) or ends the type (`(dyn, u8)`, `<dyn as Tr>`,
+// `S<T = dyn>`, `where dyn: Tr`): there it is an edition-2015 name. Before
+// `::` it is read as the keyword, as macros write `dyn ::core::any::Any`.
+bool peek_dyn(const Parser& p) {
+  if (!p.peek_keyword("dyn")) return false;
+  const TokenTree* next = p.peek(1);
+  if (!next || next->is_ident("as")) return false;
+  if (next->kind != TokenKind::Punct || p.peek_punct("::", 1)) return true;
+  for (char c : std::string_view(",>=;+|!:<")) {
+    if (next->is_punct(c)) return false;
+  }
+  return true;
+}
+
+// `for<'a>` before a bare fn type or a trait object without `dyn`. Where
+// `dyn` is read as the keyword, as rustc reads it, the binder belongs after
+// it: taking `dyn` for a trait's name here would read `for<'b> dyn(&'b T)`
+// one way in the field and another in a predicate written from it.
 Type* after_binder(Parser& p, bool allow_plus) {
   BoundLifetimes* binder = p.bound_lifetimes();
   if (!binder) return nullptr;
   if (peek_bare_fn(p)) return bare_fn(p, binder);
+  if (peek_dyn(p)) {
+    p.fail_at(p.peek(), "`for<...>` goes after `dyn`, not before it");
+    return nullptr;
+  }
   BoundPairs pairs(1);
   pairs[0].value = trait_bound(p, binder);
   if (!pairs[0].value) return nullptr;
@@ -222,21 +244,6 @@ bool path_has_args(const Path& path) {
   for (const auto& pair : path.segments.pairs)
     if (pair.value.args) return true;
   return false;
-}
-
-// `dyn` begins a trait object unless what follows continues a path
-// (`dyn<T>`, `dyn!()`) or ends the type (`(dyn, u8)`, `<dyn as Tr>`,
-// `S<T = dyn>`, `where dyn: Tr`): there it is an edition-2015 name. Before
-// `::` it is read as the keyword, as macros write `dyn ::core::any::Any`.
-bool peek_dyn(const Parser& p) {
-  if (!p.peek_keyword("dyn")) return false;
-  const TokenTree* next = p.peek(1);
-  if (!next || next->is_ident("as")) return false;
-  if (next->kind != TokenKind::Punct || p.peek_punct("::", 1)) return true;
-  for (char c : std::string_view(",>=;+|!:<")) {
-    if (next->is_punct(c)) return false;
-  }
-  return true;
 }
 
 Type* word_type(Parser& p, bool allow_plus) {

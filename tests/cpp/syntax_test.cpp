@@ -288,6 +288,8 @@ TEST(SyntaxErrors, ItemMessagesAndPositions) {
       {"struct S(m!);", "unexpected end of input, expected `(`, `[` or `{`", "1:11"},
       {"struct S(impl);", "unexpected end of input, expected trait bound", "1:13"},
       {"struct S(dyn 3);", "expected trait bound", "1:13"},
+      {"struct S(for<'a> dyn(&'a u8));", "`for<...>` goes after `dyn`, not before it", "1:17"},
+      {"struct S(for<'a> dyn Fn(&'a u8));", "`for<...>` goes after `dyn`, not before it", "1:17"},
       {"struct S(fn(..., u8));", "unexpected token", "1:17"},
       {"struct S(extern \"C\" u8);", "expected `fn`", "1:20"},
       {"struct S(Box<dyn Tr<Item = >>);", "expected type", "1:27"},
