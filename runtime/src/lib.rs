@@ -113,7 +113,9 @@ pub use tethered::Tethered;
 /// - `Cell`, `RefCell`, `UnsafeCell`, `Mutex` and the other types with
 ///   interior mutability are invariant in what they hold: through a view at
 ///   `'a`, a value borrowing for just `'a` could be stored where the owner
-///   still reads it at `'static`.
+///   still reads it at `'static`. Around a lifetime-free type (`Cell<u32>`,
+///   `Mutex<String>`) `Cell`, `RefCell`, `OnceCell`, `Mutex` and `RwLock`
+///   have an impl whose `Output` is themselves: nothing is re-typed.
 /// - `&mut T`: it is invariant in `T`, so the one impl that is sound would
 ///   keep `T` at `'static` and could not convert a field such as
 ///   `&'x mut Node<'x>`; an item that holds a `&mut` is checked by the
@@ -126,7 +128,9 @@ pub use tethered::Tethered;
 /// - Trait objects such as `Box<dyn Trait>`: the type behind `dyn Trait` is
 ///   unknown, so its variance cannot be checked, and `dyn Trait<'x>` is
 ///   invariant in `'x`. A `&'static dyn Trait` does convert: the impl for
-///   `&'static T` leaves the object as it is.
+///   `&'static T` leaves the object as it is; and `Box<dyn Error>` (also
+///   with `+ Send` and `+ Send + Sync`), being `'static`, is its own
+///   `Output`.
 ///
 /// ```
 /// use tether::Tetherable;

@@ -3,7 +3,9 @@
 #![deny(clippy::undocumented_unsafe_blocks)]
 
 use core::convert::Infallible;
+use core::cmp::Ordering;
 use core::fmt;
+use core::hash::{Hash, Hasher};
 use core::mem::{self, ManuallyDrop, MaybeUninit};
 use core::ptr;
 
@@ -395,6 +397,95 @@ where
         f.debug_struct("Tethered")
             .field("value", self.get())
             .finish_non_exhaustive()
+    }
+}
+
+/// Compares the values; the owners are left out, as each value is what was
+/// built from its owner. As for `Clone`, the value must be comparable at
+/// every lifetime: an impl for the type at `'static` alone could keep a
+/// borrow of the other value as `'static`.
+///
+/// ```
+/// use tether::Tethered;
+///
+/// type Word = Tethered<&'static str, String>;
+/// let first = Word::new(String::from("a b"), |text| &text[..1]);
+/// let second = Word::new(String::from("a c"), |text| &text[..1]);
+/// assert!(first == second);
+/// assert!(first != Word::new(String::from("b"), |text| text));
+/// ```
+impl<Y, O> PartialEq for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: PartialEq,
+    O: StableOwner,
+{
+    fn eq(&self, other: &Self) -> bool {
+        self.get() == other.get()
+    }
+}
+
+/// The values' equality is an equivalence at every lifetime.
+impl<Y, O> Eq for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: Eq,
+    O: StableOwner,
+{
+}
+
+/// Orders by the values alone, as `PartialEq` compares them.
+///
+/// ```
+/// use tether::Tethered;
+///
+/// type Word = Tethered<&'static str, String>;
+/// let mut words = vec![Word::new("b".into(), |text| text), Word::new("a".into(), |text| text)];
+/// words.sort();
+/// assert_eq!(*words[0].get(), "a");
+/// ```
+impl<Y, O> PartialOrd for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: PartialOrd,
+    O: StableOwner,
+{
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> {
+        self.get().partial_cmp(other.get())
+    }
+}
+
+/// Orders by the values alone.
+impl<Y, O> Ord for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: Ord,
+    O: StableOwner,
+{
+    fn cmp(&self, other: &Self) -> Ordering {
+        self.get().cmp(other.get())
+    }
+}
+
+/// Hashes the value alone, so that equal tethers hash alike whatever their
+/// owners.
+///
+/// ```
+/// use std::collections::HashSet;
+/// use tether::Tethered;
+///
+/// type Word = Tethered<&'static str, String>;
+/// let words: HashSet<Word> = ["a", "b", "a"].map(|word| Word::new(word.into(), |text| text)).into();
+/// assert_eq!(words.len(), 2);
+/// ```
+impl<Y, O> Hash for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: Hash,
+    O: StableOwner,
+{
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        self.get().hash(state);
     }
 }
 
