@@ -19,7 +19,7 @@ use core::cell::{Cell, OnceCell, RefCell};
 use core::cmp::{Ordering, Reverse};
 use core::convert::Infallible;
 use core::marker::PhantomData;
-use core::mem::{self, ManuallyDrop};
+use core::mem::{size_of, ManuallyDrop};
 use core::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
 use core::num::{
     NonZeroI128, ParseFloatError, ParseIntError, NonZeroI16, NonZeroI32, NonZeroI64, NonZeroI8, NonZeroIsize, NonZeroU128,
@@ -40,7 +40,7 @@ use crate::Tetherable;
 /// `B` must be `A` with only its lifetimes changed.
 #[inline]
 unsafe fn retype<A, B>(value: A) -> B {
-    debug_assert!(mem::size_of::<A>() == mem::size_of::<B>());
+    debug_assert!(size_of::<A>() == size_of::<B>());
     let value = ManuallyDrop::new(value);
     // SAFETY: the same type up to lifetimes, so the same layout; the source is never dropped.
     unsafe { ptr::read(&*value as *const A as *const B) }

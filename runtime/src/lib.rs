@@ -68,6 +68,7 @@
 
 #![no_std]
 #![deny(clippy::undocumented_unsafe_blocks)]
+#![deny(missing_docs)]
 #![cfg_attr(docsrs, feature(doc_cfg, rustdoc_internals))]
 #![cfg_attr(docsrs, allow(internal_features))]
 
