@@ -22,8 +22,9 @@ use core::marker::PhantomData;
 use core::mem::{size_of, ManuallyDrop};
 use core::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
 use core::num::{
-    NonZeroI128, ParseFloatError, ParseIntError, NonZeroI16, NonZeroI32, NonZeroI64, NonZeroI8, NonZeroIsize, NonZeroU128,
-    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, Saturating, Wrapping,
+    NonZeroI128, NonZeroI16, NonZeroI32, NonZeroI64, NonZeroI8, NonZeroIsize, NonZeroU128,
+    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, ParseFloatError, ParseIntError,
+    Saturating, Wrapping,
 };
 use core::ops::{Bound, ControlFlow, Range, RangeInclusive};
 use core::ptr;

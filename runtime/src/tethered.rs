@@ -2,8 +2,8 @@
 
 #![deny(clippy::undocumented_unsafe_blocks)]
 
-use core::convert::Infallible;
 use core::cmp::Ordering;
+use core::convert::Infallible;
 use core::fmt;
 use core::hash::{Hash, Hasher};
 use core::mem::{self, ManuallyDrop, MaybeUninit};
