@@ -132,7 +132,10 @@ check "clippy" cargo clippy --offline --workspace --all-targets -- -D warnings
 # The runtime is no member of the workspace: clippy lints it on its own.
 check "clippy, runtime" scripts/runtime-cargo.sh clippy --all-targets --all-features -- -D warnings
 check "clippy, runtime without std" scripts/runtime-cargo.sh clippy --no-default-features -- -D warnings
-check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether -p tether-derive
+# One package at a time: cargo 1.95 panics when given both, the runtime being
+# a dev-dependency of the derive and no member of the workspace.
+check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether-derive
+check "rustdoc, runtime" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether
 check "rustdoc, runtime's features" env RUSTDOCFLAGS="-D warnings" scripts/runtime-cargo.sh doc --no-deps --all-features
 check "clang-format" clang_format
 check "Unicode tables" python3 core/source/gen_unicode_tables.py --check
