@@ -83,7 +83,7 @@ derive_at_its_version() {
 strict_flags="-D warnings -W rust_2018_idioms -W missing_docs -W unreachable_pub -W unused_qualifications -W unused_crate_dependencies"
 
 # A small user crate, made in a temporary folder, that derives and uses
-# `Tethered`, built under those flags.
+# `Tethered`, built under those flags; then the runtime with all its features.
 strict_user_build() {
   local crate status
   crate=$(mktemp -d)
@@ -124,7 +124,10 @@ RUST
     cargo build --offline --quiet --manifest-path "$crate/Cargo.toml"
   status=$?
   rm -rf "$crate"
-  return $status
+  [ $status -eq 0 ] || return $status
+  # The runtime's optional features, as a user who enables them builds them.
+  RUSTFLAGS="$strict_flags" CARGO_TARGET_DIR="$PWD/target/strict-flags" \
+    scripts/runtime-cargo.sh build --quiet --all-features
 }
 
 check "cargo fmt" cargo fmt --all --check
