@@ -243,14 +243,18 @@ mod with_memmap2 {
     /// As `memmap2` says of [`Mmap::map`], which is `unsafe` for this
     /// reason, the bytes stay unchanged only if no one, in this process or
     /// another, writes or truncates the mapped file while it is mapped: the
-    /// value's borrows of them are as sound as that promise. Before
-    /// `memmap2` 0.9 this includes [`Mmap::advise`] with an advice that
-    /// discards the pages' contents, such as `Remove`.
+    /// value's borrows of them are as sound as that promise.
+    ///
+    /// Before version 0.9, `memmap2` lets safe code call [`Mmap::advise`]
+    /// with `Advice::DontNeed` or `Advice::Free`, which discard the bytes of
+    /// a map made read-only from an anonymous `MmapMut`: a fault of
+    /// `memmap2`'s own, which 0.9 fixes by making those advices `unsafe`.
+    /// With an older `memmap2`, give no such advice to a tethered map.
     // SAFETY: the mapping is outside the `Mmap` value, at an address fixed
     // when it was mapped, and unmapped only when the `Mmap` drops; an `Mmap`
-    // is read-only and has no method that writes through `&Mmap`. That the
-    // file is not changed behind it is what the caller of the `unsafe`
-    // `Mmap::map` promised.
+    // is read-only, and through `&Mmap` its bytes are only read (but for
+    // the advices above, before 0.9). That the file is not changed behind
+    // it is what the caller of the `unsafe` `Mmap::map` promised.
     #[cfg_attr(docsrs, doc(cfg(feature = "memmap2")))]
     unsafe impl StableOwner for Mmap {}
 }
