@@ -189,8 +189,7 @@ table! {
 }
 
 fn parse_errors<'x>() -> (ParseIntError, ParseFloatError, Utf8Error, &'x str) {
-    let bytes = [0xff];
-    let utf8 = std::str::from_utf8(&bytes).unwrap_err();
+    let utf8 = String::from_utf8(vec![0xff]).unwrap_err().utf8_error();
     (
         "x".parse::<u8>().unwrap_err(),
         "y".parse::<f32>().unwrap_err(),
