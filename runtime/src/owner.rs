@@ -217,6 +217,21 @@ mod with_bytes {
     use super::{CloneableOwner, StableOwner};
     use bytes::Bytes;
 
+    /// A network buffer is an owner, and its clones share its bytes:
+    ///
+    /// ```
+    /// use bytes::Bytes;
+    /// use tether::Tethered;
+    ///
+    /// type Request = Tethered<Vec<&'static [u8]>, Bytes>;
+    ///
+    /// let request = Request::new(Bytes::from(b"GET /index.html".to_vec()), |bytes| {
+    ///     bytes.split(|&byte| byte == b' ').collect()
+    /// });
+    /// let copy = request.clone();
+    /// drop(request);
+    /// assert_eq!(copy.get()[1], b"/index.html");
+    /// ```
     // SAFETY: a `Bytes` is a view of a buffer outside itself: static data,
     // or a heap buffer shared by reference count with its clones and freed
     // when the last one drops. It has no inline storage, so moving it moves
@@ -239,6 +254,23 @@ mod with_memmap2 {
 
     /// A read-only memory map is an owner: its bytes are the mapping, which
     /// stays where it is until the map drops.
+    ///
+    /// ```
+    /// use memmap2::Mmap;
+    /// use tether::Tethered;
+    ///
+    /// type Lines = Tethered<Vec<&'static [u8]>, Mmap>;
+    ///
+    /// let path = std::env::temp_dir().join(format!("tether-doc-{}", std::process::id()));
+    /// std::fs::write(&path, "one\ntwo\n")?;
+    /// let file = std::fs::File::open(&path)?;
+    /// // SAFETY: no one writes or truncates the file while it is mapped.
+    /// let map = unsafe { Mmap::map(&file)? };
+    /// std::fs::remove_file(&path)?;
+    /// let lines = Lines::new(map, |bytes| bytes.split(|&byte| byte == b'\n').collect());
+    /// assert_eq!(lines.get()[1], b"two");
+    /// # Ok::<_, std::io::Error>(())
+    /// ```
     ///
     /// As `memmap2` says of [`Mmap::map`], which is `unsafe` for this
     /// reason, the bytes stay unchanged only if no one, in this process or
