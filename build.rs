@@ -1,3 +1,4 @@
+//! Compiles the C++ core into the static library that the proc macro links.
 // Compiles the C++ core's plug-in folders (the `core/NAME/**` entries of
 // Cargo.toml's `include` list, the one place they are named) into a static
 // library linked into the proc macro. Tools and flags come from the

@@ -8,8 +8,6 @@
 //! The expansion is done by a C++ core that this crate compiles with the
 //! system's C++ compiler (`CXX`, `CXXFLAGS`, `CXXSTDLIB` and `AR` are honoured).
 
-extern crate proc_macro;
-
 mod abi;
 mod flatten;
 mod rebuild;

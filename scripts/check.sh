@@ -77,14 +77,74 @@ derive_at_its_version() {
   RUSTC="$rustc" CARGO_TARGET_DIR=target/rust-version "$(dirname "$rustc")/cargo" build --offline -p tether-derive
 }
 
+# The lint flags of a strict user. The derive, its build script and the
+# runtime are path dependencies of the user's crate, so their lints are not
+# capped: each warning would stop that user's build.
+strict_flags="-D warnings -W rust_2018_idioms -W missing_docs -W unreachable_pub -W unused_qualifications -W unused_crate_dependencies"
+
+# A small user crate, made in a temporary folder, that derives and uses
+# `Tethered`, built under those flags; then the runtime with all its features.
+strict_user_build() {
+  local crate status
+  crate=$(mktemp -d)
+  mkdir "$crate/src"
+  cat >"$crate/Cargo.toml" <<TOML
+[package]
+name = "strict-user"
+version = "0.0.0"
+edition = "2021"
+publish = false
+
+[dependencies]
+tether = { path = "$PWD/runtime" }
+
+[workspace]
+TOML
+  cat >"$crate/src/lib.rs" <<'RUST'
+//! A crate whose author builds with strict lint flags.
+
+use tether::{Tetherable, Tethered};
+
+/// The words of a text.
+#[derive(Tetherable, Clone, Debug, PartialEq, Eq, Hash, PartialOrd, Ord)]
+pub struct Words<'x> {
+    /// Each word.
+    pub words: Vec<&'x str>,
+}
+
+/// Words with the text that they borrow.
+pub type Text = Tethered<Words<'static>, String>;
+
+/// Splits `text` at spaces.
+pub fn parse(text: String) -> Text {
+    Text::new(text, |text| Words { words: text.split(' ').collect() })
+}
+RUST
+  RUSTFLAGS="$strict_flags" CARGO_TARGET_DIR="$PWD/target/strict-flags" \
+    cargo build --offline --quiet --manifest-path "$crate/Cargo.toml"
+  status=$?
+  rm -rf "$crate"
+  [ $status -eq 0 ] || return $status
+  # The runtime's optional features, as a user who enables them builds them.
+  RUSTFLAGS="$strict_flags" CARGO_TARGET_DIR="$PWD/target/strict-flags" \
+    scripts/runtime-cargo.sh build --quiet --all-features
+}
+
 check "cargo fmt" cargo fmt --all --check
 check "clippy" cargo clippy --offline --workspace --all-targets -- -D warnings
-check "clippy, runtime without std" cargo clippy --offline -p tether --no-default-features -- -D warnings
-check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether -p tether-derive
+# The runtime is no member of the workspace: clippy lints it on its own.
+check "clippy, runtime" scripts/runtime-cargo.sh clippy --all-targets --all-features -- -D warnings
+check "clippy, runtime without std" scripts/runtime-cargo.sh clippy --no-default-features -- -D warnings
+# One package at a time: cargo 1.95 panics when given both, the runtime being
+# a dev-dependency of the derive and no member of the workspace.
+check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether-derive
+check "rustdoc, runtime" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether
+check "rustdoc, runtime's features" env RUSTDOCFLAGS="-D warnings" scripts/runtime-cargo.sh doc --no-deps --all-features
 check "clang-format" clang_format
 check "Unicode tables" python3 core/source/gen_unicode_tables.py --check
 check "runtime at its rust-version" runtime_at_its_version
 check "derive at its rust-version" derive_at_its_version
+check "a user's build under strict lint flags" strict_user_build
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'check: FAILED: %s\n' "${failed[@]}" >&2

@@ -2,7 +2,9 @@
 # Installs the Debian packages that a set of the project's commands needs,
 # when run as root and any of them is missing; otherwise only checks.
 #   scripts/install-deps.sh demo   the expander: CMake, Ninja, a C++ compiler
-#   scripts/install-deps.sh test   also GoogleTest and GoogleMock for the C++ suites
+#   scripts/install-deps.sh test   also GoogleTest and GoogleMock for the C++ suites, and
+#                                  the Rust crates bytes and memmap2 for the runtime's
+#                                  optional features (scripts/runtime-cargo.sh)
 #   scripts/install-deps.sh ci     also clang with its sanitizer runtimes, Google
 #                                  Benchmark, valgrind, and for scripts/check.sh
 #                                  clang-format 14, the Unicode data and Debian's rustc
@@ -13,7 +15,7 @@
 set -euo pipefail
 
 demo=(cmake ninja-build g++ binutils)
-test=("${demo[@]}" libgtest-dev libgmock-dev)
+test=("${demo[@]}" libgtest-dev libgmock-dev librust-bytes-dev librust-memmap2-dev)
 ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format-14 unicode-data rustc)
 
 case "${1:-}" in

@@ -10,8 +10,9 @@
 #   scripts/test.sh --sanitize-rust  Rust tests with the plug-in's core built that way,
 #                                loaded by a rustc that runs under ASan (scripts/asan-rustc.sh);
 #                                doctests are left out, rustdoc cannot load that plug-in
-#   scripts/test.sh --runtime-sanitize  the runtime's tests under AddressSanitizer (nightly
-#                                rustc), under valgrind, and built with optimisations
+#   scripts/test.sh --runtime-sanitize  the runtime's tests, with all its features, under
+#                                AddressSanitizer (nightly rustc), under valgrind, and built
+#                                with optimisations
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,8 +37,12 @@ case "$mode" in
     if [ "$mode" = all ]; then
       tests/corpus/run.sh build
       cargo test --offline --workspace -j "$jobs"
-      # The runtime crate without std, as a no_std user builds it.
-      cargo build --offline -p tether --no-default-features -j "$jobs"
+      # The runtime with its default features, as the workspace builds it;
+      # with all of them (Debian's crates for the optional dependencies);
+      # and without std, as a no_std user builds it.
+      cargo test --offline -p tether -j "$jobs"
+      scripts/runtime-cargo.sh test --all-features -j "$jobs"
+      scripts/runtime-cargo.sh build --no-default-features -j "$jobs"
     fi
     ;;
   --sanitize)
@@ -58,11 +63,12 @@ case "$mode" in
       echo "test.sh: --runtime-sanitize needs a nightly toolchain (rustup toolchain install nightly)" >&2
       exit 1
     fi
+    # All features: the owners of the optional dependencies are checked too.
     host=$(rustc -vV | sed -n 's/^host: //p')
-    RUSTFLAGS=-Zsanitizer=address CARGO_TARGET_DIR=build-asan/runtime \
-      cargo +nightly test --offline -p tether --tests --target "$host" -j "$jobs"
-    cargo test --offline -p tether --tests --release -j "$jobs"
-    cargo test --offline -p tether --tests --no-run --message-format=json -j "$jobs" |
+    RUSTFLAGS=-Zsanitizer=address CARGO_TARGET_DIR=$PWD/build-asan/runtime \
+      scripts/runtime-cargo.sh +nightly test --all-features --tests --target "$host" -j "$jobs"
+    scripts/runtime-cargo.sh test --all-features --tests --release -j "$jobs"
+    scripts/runtime-cargo.sh test --all-features --tests --no-run --message-format=json -j "$jobs" |
       sed -n 's/.*"executable":"\([^"]*\)".*/\1/p' |
       while read -r tests; do
         valgrind -q --error-exitcode=1 --leak-check=no "$tests" --test-threads=1

@@ -14,16 +14,21 @@ use alloc::rc::Rc;
 use alloc::string::String;
 use alloc::sync::Arc;
 use alloc::vec::Vec;
+use core::any::TypeId;
+use core::cell::{Cell, OnceCell, RefCell};
 use core::cmp::{Ordering, Reverse};
+use core::convert::Infallible;
 use core::marker::PhantomData;
-use core::mem::{self, ManuallyDrop};
+use core::mem::{size_of, ManuallyDrop};
 use core::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
 use core::num::{
     NonZeroI128, NonZeroI16, NonZeroI32, NonZeroI64, NonZeroI8, NonZeroIsize, NonZeroU128,
-    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, Saturating, Wrapping,
+    NonZeroU16, NonZeroU32, NonZeroU64, NonZeroU8, NonZeroUsize, ParseFloatError, ParseIntError,
+    Saturating, Wrapping,
 };
 use core::ops::{Bound, ControlFlow, Range, RangeInclusive};
 use core::ptr;
+use core::str::Utf8Error;
 use core::task::Poll;
 use core::time::Duration;
 
@@ -36,7 +41,7 @@ use crate::Tetherable;
 /// `B` must be `A` with only its lifetimes changed.
 #[inline]
 unsafe fn retype<A, B>(value: A) -> B {
-    debug_assert!(mem::size_of::<A>() == mem::size_of::<B>());
+    debug_assert!(size_of::<A>() == size_of::<B>());
     let value = ManuallyDrop::new(value);
     // SAFETY: the same type up to lifetimes, so the same layout; the source is never dropped.
     unsafe { ptr::read(&*value as *const A as *const B) }
@@ -91,6 +96,52 @@ macro_rules! unchanged {
             fn transform_mut<F>(&'a mut self, f: F)
             where
                 F: 'static + for<'b> FnOnce(&'b mut $t),
+            {
+                f(self)
+            }
+        }
+    };
+}
+
+/// Impls for the types with interior mutability around a lifetime-free `T`:
+/// `Output` is `Self`, as for `unchanged!`.
+///
+/// They are invariant in `T`, so they could not be re-typed to a shorter
+/// lifetime; but when `T` has no lifetime there is nothing to re-type. The
+/// bound that `T`'s own `Output` is `T` at every lifetime says that `T` is
+/// lifetime-free in the terms the compiler checks: a `Cell<&'static str>`
+/// does not meet it, as `&'static str` becomes `&'a str`.
+macro_rules! lifetime_free_inside {
+    ($(#[$attr:meta])* $($wrapper:ident),+ $(,)?) => {
+        lifetime_free_inside!(@each [$(#[$attr])*] $($wrapper),+);
+    };
+    (@each $attrs:tt $($wrapper:ident),+) => {
+        $(lifetime_free_inside!(@one $attrs $wrapper);)+
+    };
+    (@one [$(#[$attr:meta])*] $wrapper:ident) => {
+        $(#[$attr])*
+        // SAFETY: `Output` is `Self`, so there is nothing to re-type.
+        unsafe impl<'a, T> Tetherable<'a> for $wrapper<T>
+        where
+            T: for<'b> Tetherable<'b, Output = T>,
+        {
+            type Output = $wrapper<T>;
+            #[inline]
+            fn transform(&'a self) -> &'a Self {
+                self
+            }
+            #[inline]
+            fn transform_owned(self) -> Self {
+                self
+            }
+            #[inline]
+            unsafe fn make(from: Self) -> Self {
+                from
+            }
+            #[inline]
+            fn transform_mut<F>(&'a mut self, f: F)
+            where
+                F: 'static + for<'b> FnOnce(&'b mut Self),
             {
                 f(self)
             }
@@ -180,6 +231,51 @@ unchanged! {
 unchanged! {
     /// Sound: an address holds only numbers, no lifetime, so `Output` is `Self`.
     IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6,
+}
+
+unchanged! {
+    /// Sound: an error holds no borrow, so `Output` is `Self`.
+    Infallible, ParseIntError, ParseFloatError, Utf8Error,
+}
+
+unchanged! {
+    /// Sound: a type's identity has no lifetime, so `Output` is `Self`.
+    TypeId,
+}
+
+lifetime_free_inside! {
+    /// Sound for a lifetime-free `T` only, which the bound on `T` requires:
+    /// `Output` is `Self`, nothing is re-typed. A cell of a type that
+    /// borrows has no impl: it is invariant in what it holds.
+    Cell, RefCell, OnceCell,
+}
+
+// The atomics, each where the target has it (a type that the target lacks
+// cannot be named).
+unchanged! {
+    /// Sound: an atomic number has no lifetime, so `Output` is `Self`.
+    #[cfg(target_has_atomic = "8")]
+    core::sync::atomic::AtomicBool, core::sync::atomic::AtomicI8, core::sync::atomic::AtomicU8,
+}
+unchanged! {
+    /// Sound: an atomic number has no lifetime, so `Output` is `Self`.
+    #[cfg(target_has_atomic = "16")]
+    core::sync::atomic::AtomicI16, core::sync::atomic::AtomicU16,
+}
+unchanged! {
+    /// Sound: an atomic number has no lifetime, so `Output` is `Self`.
+    #[cfg(target_has_atomic = "32")]
+    core::sync::atomic::AtomicI32, core::sync::atomic::AtomicU32,
+}
+unchanged! {
+    /// Sound: an atomic number has no lifetime, so `Output` is `Self`.
+    #[cfg(target_has_atomic = "64")]
+    core::sync::atomic::AtomicI64, core::sync::atomic::AtomicU64,
+}
+unchanged! {
+    /// Sound: an atomic number has no lifetime, so `Output` is `Self`.
+    #[cfg(target_has_atomic = "ptr")]
+    core::sync::atomic::AtomicIsize, core::sync::atomic::AtomicUsize,
 }
 
 unchanged! {
@@ -293,10 +389,29 @@ tuples!([T1] T2 T3 T4 T5 T6 T7 T8 T9 T10 T11 T12);
 mod with_std {
     use super::{retype, retype_mut, retype_ref};
     use crate::Tetherable;
+    use std::boxed::Box;
     use std::collections::{HashMap, HashSet};
+    use std::error::Error;
     use std::ffi::{CString, OsString};
     use std::path::PathBuf;
+    use std::sync::{Mutex, RwLock};
     use std::time::{Instant, SystemTime};
+
+    lifetime_free_inside! {
+        /// Sound for a lifetime-free `T` only, which the bound on `T`
+        /// requires: `Output` is `Self`, nothing is re-typed. A lock of a
+        /// type that borrows has no impl: it is invariant in what it holds.
+        #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
+        Mutex, RwLock,
+    }
+
+    unchanged! {
+        /// Sound: the boxed error is `'static`, as the type says when it
+        /// names no other lifetime, so `Output` is `Self`; the object is
+        /// left as it is.
+        #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
+        Box<dyn Error>, Box<dyn Error + Send>, Box<dyn Error + Send + Sync>,
+    }
 
     unchanged! {
         /// Sound: no lifetime, so `Output` is `Self`.

@@ -28,11 +28,13 @@
 //! # Keeping a value with its owner
 //!
 //! [`Tethered`] is the safe way to keep such a value next to what it
-//! borrows: it holds the owner (a `String`, `Vec`, `Box`, `Rc`, `Arc` or
-//! `&'static`, or an owner of your own that implements [`StableOwner`])
-//! together with the value that a closure builds from a borrow of the
-//! owner's target, and hands the value out at the lifetime of a borrow of
-//! the `Tethered`. The caller writes no `unsafe`:
+//! borrows: it holds the owner (a `String`, `Vec`, `Box`, `Rc`, `Arc`,
+//! `&'static`, `Cow<'static, str>`, `PathBuf`, ... or an owner of your own
+//! that implements [`StableOwner`]) together with the value that a closure
+//! or function builds from a borrow of the owner's target, and hands the
+//! value out at the lifetime of a borrow of the `Tethered`. The caller
+//! writes no `unsafe`. Name the type once, by an alias, and build and
+//! borrow through it:
 //!
 //! ```
 //! use tether::{Tetherable, Tethered};
@@ -43,13 +45,25 @@
 //!     parts: Vec<&'x str>,
 //! }
 //!
-//! let document = Tethered::<Parsed<'static>, String>::new(String::from("a b c"), |text| {
+//! fn parse(text: &str) -> Parsed<'_> {
 //!     let mut words = text.split(' ');
 //!     Parsed { name: words.next().unwrap_or(""), parts: words.collect() }
-//! });
-//! assert_eq!(document.get().name, "a");
+//! }
+//!
+//! type Document = Tethered<Parsed<'static>, String>;
+//!
+//! fn name(document: &Document) -> &str {
+//!     document.get().name
+//! }
+//!
+//! let document = Document::new(String::from("a b c"), parse);
+//! assert_eq!(name(&document), "a");
 //! assert_eq!(document.get().parts, ["b", "c"]);
 //! ```
+//!
+//! [`Tethered`]'s page shows the other ways to name the type, accessors
+//! without an alias, the annotations that fallible builders, `map` and
+//! `try_map` need, and what the compiler's E0271 on a builder means.
 //!
 //! The trait's own methods are what `Tethered` is built on; calling
 //! [`make`](Tetherable::make) directly is `unsafe`, and its caller must then
@@ -63,11 +77,20 @@
 //!
 //! - `derive` (default): re-exports `#[derive(Tetherable)]`.
 //! - `std` (default): impls for the types of `std` that `core` and `alloc` do
-//!   not have: the hash collections, paths, OS strings, times. Without it the
-//!   crate is `no_std` and needs only `alloc`.
+//!   not have: the hash collections, paths, OS strings, times, locks, boxed
+//!   errors; and paths and OS strings as owners. Without it the crate is
+//!   `no_std` and needs only `alloc`.
+//! - `bytes`: `bytes::Bytes` as an owner, also a [`CloneableOwner`] (its
+//!   clones share its bytes).
+//! - `memmap2`: `memmap2::Mmap`, a read-only memory map, as an owner; the
+//!   value is sound only as long as no one changes the mapped file, the
+//!   promise that `memmap2`'s `unsafe` `Mmap::map` asks for.
 
 #![no_std]
 #![deny(clippy::undocumented_unsafe_blocks)]
+#![deny(missing_docs)]
+// Every example is written as a user under `rust_2018_idioms` would write it.
+#![doc(test(attr(deny(rust_2018_idioms))))]
 #![cfg_attr(docsrs, feature(doc_cfg, rustdoc_internals))]
 #![cfg_attr(docsrs, allow(internal_features))]
 
@@ -102,8 +125,10 @@ pub use tethered::Tethered;
 /// - that lifetime is covariant in `Self`: a value at `'static` may be used
 ///   where the value at `'a` is expected, so `Self` converted to `Output` is
 ///   what the compiler would allow if it could see the two as one type at
-///   two lifetimes. A type whose lifetime is invariant (through `Cell`,
-///   `&mut`, a function argument, ...) must not implement the trait;
+///   two lifetimes. A type whose lifetime is invariant (through a `Cell`
+///   of a borrow, a `&mut` to something that holds the lifetime, a function
+///   argument, ...) must not implement the trait; a `&'x mut T` whose `T`
+///   does not hold `'x` is covariant in `'x`;
 /// - each method only re-types its argument: `transform` returns `self`,
 ///   `transform_owned` returns the same value, `make` returns `from`, and
 ///   `transform_mut` calls `f` once with `self`.
@@ -113,7 +138,14 @@ pub use tethered::Tethered;
 /// - `Cell`, `RefCell`, `UnsafeCell`, `Mutex` and the other types with
 ///   interior mutability are invariant in what they hold: through a view at
 ///   `'a`, a value borrowing for just `'a` could be stored where the owner
-///   still reads it at `'static`.
+///   still reads it at `'static`. Around a lifetime-free type (`Cell<u32>`,
+///   `Mutex<String>`) `Cell`, `RefCell`, `OnceCell`, `Mutex` and `RwLock`
+///   have an impl whose `Output` is themselves: nothing is re-typed. Its
+///   bound, that the content's `Output` be the content itself, holds only
+///   for a lifetime-free content, and the compiler checks it as a lifetime:
+///   a cell of a borrow is refused with a lifetime error ("mismatched
+///   types", "one type is more general than the other", or "lifetime may
+///   not live long enough" because the cell "is invariant").
 /// - `&mut T`: it is invariant in `T`, so the one impl that is sound would
 ///   keep `T` at `'static` and could not convert a field such as
 ///   `&'x mut Node<'x>`; an item that holds a `&mut` is checked by the
@@ -126,7 +158,9 @@ pub use tethered::Tethered;
 /// - Trait objects such as `Box<dyn Trait>`: the type behind `dyn Trait` is
 ///   unknown, so its variance cannot be checked, and `dyn Trait<'x>` is
 ///   invariant in `'x`. A `&'static dyn Trait` does convert: the impl for
-///   `&'static T` leaves the object as it is.
+///   `&'static T` leaves the object as it is; and `Box<dyn Error>` (also
+///   with `+ Send` and `+ Send + Sync`), being `'static`, is its own
+///   `Output`.
 ///
 /// ```
 /// use tether::Tetherable;
@@ -135,16 +169,23 @@ pub use tethered::Tethered;
 /// implements::<Vec<&'static str>>();
 /// ```
 ///
-/// ```compile_fail,E0277
+/// ```
 /// # use std::cell::Cell;
 /// # use tether::Tetherable;
 /// # fn implements<T: for<'a> Tetherable<'a>>() {}
-/// implements::<Cell<&'static str>>(); // invariant: no impl
+/// implements::<(Cell<u32>, &'static str)>();
+/// ```
+///
+/// ```compile_fail,E0308
+/// # use std::cell::Cell;
+/// # use tether::Tetherable;
+/// # fn implements<T: for<'a> Tetherable<'a>>() {}
+/// implements::<Cell<&'static str>>(); // invariant in a borrow
 /// ```
 #[diagnostic::on_unimplemented(
     message = "`{Self}` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime",
     label = "no `Tetherable` impl",
-    note = "types whose lifetime is not covariant (`Cell`, `RefCell`, `Mutex`, `&mut`, raw and `fn` pointers, `dyn Trait`) have none on purpose: a view at a shorter lifetime could store a short borrow where the value is still read at `'static`",
+    note = "types whose lifetime is not covariant (`&mut`, raw and `fn` pointers, `dyn Trait`; `Cell`, `RefCell` and the locks have impls only around lifetime-free types) have none on purpose: a view at a shorter lifetime could store a short borrow where the value is still read at `'static`",
     note = "a type of another crate cannot be given an impl in yours: for a field of a covariant item, drop `#[tether(prove_covariance_manually)]` so that the compiler checks the whole item; otherwise hold the type in a type of your own that derives `Tetherable`"
 )]
 pub unsafe trait Tetherable<'a>: 'static {
@@ -161,7 +202,7 @@ pub unsafe trait Tetherable<'a>: 'static {
     ///
     /// let stored = Words(vec!["one", "two"]);
     /// let view: &Words<'_> = stored.transform();
-    /// assert!(std::ptr::eq(view as *const Words<'_> as *const u8, &stored as *const Words as *const u8));
+    /// assert!(std::ptr::eq(view as *const Words<'_> as *const u8, &stored as *const Words<'_> as *const u8));
     /// ```
     fn transform(&'a self) -> &'a Self::Output;
 

@@ -2,11 +2,14 @@
 
 #![deny(clippy::undocumented_unsafe_blocks)]
 
+use alloc::borrow::Cow;
 use alloc::boxed::Box;
+use alloc::ffi::CString;
 use alloc::rc::Rc;
 use alloc::string::String;
 use alloc::sync::Arc;
 use alloc::vec::Vec;
+use core::ffi::CStr;
 use core::ops::Deref;
 
 /// An owner whose target stays where it is, unchanged, for as long as the
@@ -80,6 +83,14 @@ use core::ops::Deref;
 /// assert_eq!(words.get()[1], b"bytes");
 /// ```
 ///
+/// Besides those pointers, the owned strings `CString` and, with the `std`
+/// feature, `PathBuf` and `OsString` are owners, and so are the `Cow`s of
+/// the unsized types whose owned form keeps its data on the heap:
+/// `Cow<'static, str>`, `Cow<'static, [T]>`, `Cow<'static, CStr>`,
+/// `Cow<'static, OsStr>` and `Cow<'static, Path>`. A `Cow` of a sized type
+/// is not: its owned value is inside the `Cow` and moves with it. None of
+/// these is a [`CloneableOwner`]: an owned one's clone copies its target.
+///
 /// # Safety
 ///
 /// An impl promises that:
@@ -142,6 +153,26 @@ unsafe impl<T: ?Sized + 'static> StableOwner for Arc<T> {}
 // only reads it.
 unsafe impl<T: ?Sized + 'static> StableOwner for &'static T {}
 
+// SAFETY: a `CString` keeps its bytes on the heap (it turns into a
+// `Vec<u8>` and a `Box<CStr>` without copying them), and no method of
+// `&CString` writes them.
+unsafe impl StableOwner for CString {}
+
+// SAFETY: a borrowed `Cow` points to static data, which never moves, is
+// never freed, and is only read through a shared reference. An owned one
+// holds a `String`, whose text is on the heap (see `String`); `Cow` lends
+// `&mut` access to it only through `&mut Cow` (`to_mut`), so through
+// `&Cow` the target is only read, and the variant never changes.
+unsafe impl StableOwner for Cow<'static, str> {}
+
+// SAFETY: as for `Cow<'static, str>`, with a `Vec<T>` (see `Vec`) as the
+// owned value.
+unsafe impl<T: Clone + 'static> StableOwner for Cow<'static, [T]> {}
+
+// SAFETY: as for `Cow<'static, str>`, with a `CString` (see `CString`) as
+// the owned value.
+unsafe impl StableOwner for Cow<'static, CStr> {}
+
 // SAFETY: a clone is a new handle to the same allocation, which stays until
 // the last handle drops.
 unsafe impl<T: ?Sized + 'static> CloneableOwner for Rc<T> {}
@@ -151,3 +182,111 @@ unsafe impl<T: ?Sized + 'static> CloneableOwner for Arc<T> {}
 
 // SAFETY: a copy of the reference points to the same static data.
 unsafe impl<T: ?Sized + 'static> CloneableOwner for &'static T {}
+
+#[cfg(feature = "std")]
+mod with_std {
+    use super::StableOwner;
+    use alloc::borrow::Cow;
+    use std::ffi::{OsStr, OsString};
+    use std::path::{Path, PathBuf};
+
+    // SAFETY: an `OsString` keeps its bytes in a growable heap buffer, as a
+    // `Vec<u8>` does (it has `capacity`, `reserve` and `shrink_to_fit`),
+    // which only `&mut` methods reallocate; through `&OsString` it is only
+    // read.
+    #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
+    unsafe impl StableOwner for OsString {}
+
+    // SAFETY: a `PathBuf` is an `OsString` (see `OsString`) read as a path.
+    #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
+    unsafe impl StableOwner for PathBuf {}
+
+    // SAFETY: as for `Cow<'static, str>`, with an `OsString` (see
+    // `OsString`) as the owned value.
+    #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
+    unsafe impl StableOwner for Cow<'static, OsStr> {}
+
+    // SAFETY: as for `Cow<'static, str>`, with a `PathBuf` (see `PathBuf`)
+    // as the owned value.
+    #[cfg_attr(docsrs, doc(cfg(feature = "std")))]
+    unsafe impl StableOwner for Cow<'static, Path> {}
+}
+
+#[cfg(feature = "bytes")]
+mod with_bytes {
+    use super::{CloneableOwner, StableOwner};
+    use bytes::Bytes;
+
+    /// A network buffer is an owner, and its clones share its bytes:
+    ///
+    /// ```
+    /// use bytes::Bytes;
+    /// use tether::Tethered;
+    ///
+    /// type Request = Tethered<Vec<&'static [u8]>, Bytes>;
+    ///
+    /// let request = Request::new(Bytes::from(b"GET /index.html".to_vec()), |bytes| {
+    ///     bytes.split(|&byte| byte == b' ').collect()
+    /// });
+    /// let copy = request.clone();
+    /// drop(request);
+    /// assert_eq!(copy.get()[1], b"/index.html");
+    /// ```
+    // SAFETY: a `Bytes` is a view of a buffer outside itself: static data,
+    // or a heap buffer shared by reference count with its clones and freed
+    // when the last one drops. It has no inline storage, so moving it moves
+    // only the pointer; only `&mut` methods (`advance`, `truncate`, ...)
+    // change which part of the buffer it views, and it never writes the
+    // buffer through `&Bytes`.
+    #[cfg_attr(docsrs, doc(cfg(feature = "bytes")))]
+    unsafe impl StableOwner for Bytes {}
+
+    // SAFETY: a clone views the same bytes of the same buffer, which stays
+    // until the last view of it drops.
+    #[cfg_attr(docsrs, doc(cfg(feature = "bytes")))]
+    unsafe impl CloneableOwner for Bytes {}
+}
+
+#[cfg(feature = "memmap2")]
+mod with_memmap2 {
+    use super::StableOwner;
+    use memmap2::Mmap;
+
+    /// A read-only memory map is an owner: its bytes are the mapping, which
+    /// stays where it is until the map drops.
+    ///
+    /// ```
+    /// use memmap2::Mmap;
+    /// use tether::Tethered;
+    ///
+    /// type Lines = Tethered<Vec<&'static [u8]>, Mmap>;
+    ///
+    /// let path = std::env::temp_dir().join(format!("tether-doc-{}", std::process::id()));
+    /// std::fs::write(&path, "one\ntwo\n")?;
+    /// let file = std::fs::File::open(&path)?;
+    /// // SAFETY: no one writes or truncates the file while it is mapped.
+    /// let map = unsafe { Mmap::map(&file)? };
+    /// std::fs::remove_file(&path)?;
+    /// let lines = Lines::new(map, |bytes| bytes.split(|&byte| byte == b'\n').collect());
+    /// assert_eq!(lines.get()[1], b"two");
+    /// # Ok::<_, std::io::Error>(())
+    /// ```
+    ///
+    /// As `memmap2` says of [`Mmap::map`], which is `unsafe` for this
+    /// reason, the bytes stay unchanged only if no one, in this process or
+    /// another, writes or truncates the mapped file while it is mapped: the
+    /// value's borrows of them are as sound as that promise.
+    ///
+    /// Before version 0.9, `memmap2` lets safe code call [`Mmap::advise`]
+    /// with `Advice::DontNeed` or `Advice::Free`, which discard the bytes of
+    /// a map made read-only from an anonymous `MmapMut`: a fault of
+    /// `memmap2`'s own, which 0.9 fixes by making those advices `unsafe`.
+    /// With an older `memmap2`, give no such advice to a tethered map.
+    // SAFETY: the mapping is outside the `Mmap` value, at an address fixed
+    // when it was mapped, and unmapped only when the `Mmap` drops; an `Mmap`
+    // is read-only, and through `&Mmap` its bytes are only read (but for
+    // the advices above, before 0.9). That the file is not changed behind
+    // it is what the caller of the `unsafe` `Mmap::map` promised.
+    #[cfg_attr(docsrs, doc(cfg(feature = "memmap2")))]
+    unsafe impl StableOwner for Mmap {}
+}

@@ -2,8 +2,10 @@
 
 #![deny(clippy::undocumented_unsafe_blocks)]
 
+use core::cmp::Ordering;
 use core::convert::Infallible;
 use core::fmt;
+use core::hash::{Hash, Hasher};
 use core::mem::{self, ManuallyDrop, MaybeUninit};
 use core::ptr;
 
@@ -13,10 +15,16 @@ use crate::{CloneableOwner, StableOwner, Tetherable};
 /// that owner: a parse beside its text, an index beside its buffer, with no
 /// `unsafe` for the user.
 ///
-/// The value is built by a closure that receives a borrow of the owner's
-/// target, and read back by [`get`](Tethered::get) at the lifetime of a
-/// borrow of the `Tethered`. `Y` is the value's type at `'static`, such as
-/// `Parsed<'static>`; no caller sees that `'static`.
+/// The value is built by a closure or function that receives a borrow of
+/// the owner's target, and read back by [`get`](Tethered::get) at the
+/// lifetime of a borrow of the `Tethered`. `Y` is the value's type at
+/// `'static`, such as `Parsed<'static>`; no caller sees that `'static`.
+///
+/// # Naming the type
+///
+/// The compiler cannot tell `Y` from what the builder returns (many types
+/// could be re-typed to it), so the type is best named once, by an alias,
+/// and the alias used everywhere: to build, in fields and in signatures.
 ///
 /// ```
 /// use tether::{Tetherable, Tethered};
@@ -33,17 +41,44 @@ use crate::{CloneableOwner, StableOwner, Tetherable};
 ///     Parsed { name, parts: words.collect() }
 /// }
 ///
-/// let document = Tethered::<Parsed, _>::new(String::from("colors red green"), parse);
-/// assert_eq!(document.get().name, "colors");
+/// /// A text and its parse.
+/// type Document = Tethered<Parsed<'static>, String>;
+///
+/// fn name(document: &Document) -> &str {
+///     document.get().name
+/// }
+///
+/// let document = Document::new(String::from("colors red green"), parse);
+/// assert_eq!(name(&document), "colors");
 /// assert_eq!(document.get().parts, ["red", "green"]);
 /// assert_eq!(document.owner().len(), 16);
 /// ```
 ///
-/// The compiler cannot find `Y` from what the builder returns, so the call
-/// names it, as above: its lifetime may be left out, and `_` stands for the
-/// owner. A closure written in the call may instead take `Y` from the type
-/// that the result is stored as, a field's or a `let`'s (a function passed
-/// by name may not: the call names `Y` for it):
+/// Without an alias, the call names `Y` with its lifetime,
+/// `Tethered::<Parsed<'static>, _>::new(text, parse)` (`_` stands for the
+/// owner; `Tethered::<Parsed, _>` works too, but hides a lifetime, which the
+/// lint `elided_lifetimes_in_paths` of `rust_2018_idioms` reports). An
+/// accessor whose parameter spells out `Tethered<Parsed<'static>, String>`
+/// needs a named lifetime on its result: the `'static` counts as a second
+/// lifetime of the parameters, so the compiler does not pick one for the
+/// result (E0106, "missing lifetime specifier"):
+///
+/// ```
+/// # use tether::{Tetherable, Tethered};
+/// # #[derive(Tetherable)]
+/// # struct Parsed<'x> {
+/// #     name: &'x str,
+/// # }
+/// fn name<'d>(document: &'d Tethered<Parsed<'static>, String>) -> &'d str {
+///     document.get().name
+/// }
+///
+/// let document = Tethered::<Parsed<'static>, _>::new(String::from("hi"), |text| Parsed { name: text });
+/// assert_eq!(name(&document), "hi");
+/// ```
+///
+/// A closure written in the call may also take `Y` from the type that the
+/// result is stored as, a field's or a `let`'s:
 ///
 /// ```
 /// # use tether::Tethered;
@@ -55,12 +90,69 @@ use crate::{CloneableOwner, StableOwner, Tetherable};
 /// assert_eq!(words.words.get().len(), 2);
 /// ```
 ///
+/// A function passed by name may not: with `Y` not named in the call, the
+/// compiler stops with
+///
+/// ```text
+/// error[E0271]: expected `parse` to return `<_ as Tetherable<'_>>::Output`, but it returns `Parsed<'_>`
+/// ```
+///
+/// and the hint "consider calling `transform_owned`", which does not apply:
+/// the `_` is `Y`, which it did not know when it checked `parse`. Name `Y`
+/// by the alias or in the call, or wrap the function in a closure,
+/// `|text| parse(text)`.
+///
 /// A builder must be a function or a closure written in the call: a closure
 /// bound to a variable first does not get the signature that ties its
 /// result to its argument, and is refused with a lifetime error.
 ///
+/// # Builders that fail, and `map`
+///
+/// The error type of [`try_new`](Tethered::try_new) comes from the builder:
+/// a function's return type names it, and a closure whose every `Err` is
+/// of one type needs nothing more. A closure that only passes errors on
+/// with `?` names it in its last expression, as in `Ok::<_, ParseIntError>`:
+///
+/// ```
+/// use std::num::ParseIntError;
+/// use tether::Tethered;
+///
+/// type Numbers = Tethered<Vec<u32>, String>;
+///
+/// let numbers = Numbers::try_new(String::from("1 2 3"), |text| {
+///     let mut numbers = Vec::new();
+///     for word in text.split(' ') {
+///         numbers.push(word.parse()?);
+///     }
+///     Ok::<_, ParseIntError>(numbers)
+/// });
+/// assert_eq!(numbers.unwrap().get(), &[1, 2, 3]);
+/// ```
+///
+/// [`map`](Tethered::map) and [`try_map`](Tethered::try_map) make a new
+/// value type `P`, which the compiler cannot tell from the closure either:
+/// name it in the call (`map::<P, _>`, `try_map::<P, E, _>`) or by the type
+/// that the result is stored as:
+///
+/// ```
+/// use tether::Tethered;
+///
+/// type Words = Tethered<Vec<&'static str>, String>;
+/// type Word = Tethered<&'static str, String>;
+///
+/// let words = Words::new(String::from("a b c"), |text| text.split(' ').collect());
+/// let last = words.map::<&'static str, _>(|words, _| words[2]);
+/// assert_eq!(*last.get(), "c");
+/// let first: Result<Word, &str> = last.try_map(|_, text| text.split(' ').next().ok_or("empty"));
+/// assert_eq!(*first.unwrap().get(), "a");
+/// ```
+///
+/// # Drops, threads and comparisons
+///
 /// The value is dropped first, then the owner, also when the value's drop
 /// panics. `Tethered` is `Send` and `Sync` when both `Y` and `O` are.
+/// `PartialEq`, `Eq`, `PartialOrd`, `Ord` and `Hash` look at the value alone:
+/// the owner is only what the value was built from.
 pub struct Tethered<Y: for<'a> Tetherable<'a>, O: StableOwner> {
     // Both fields are `MaybeUninit` so that the compiler assumes nothing of
     // them: a `Box` owner, moved or passed as a plain field, would be
@@ -395,6 +487,95 @@ where
         f.debug_struct("Tethered")
             .field("value", self.get())
             .finish_non_exhaustive()
+    }
+}
+
+/// Compares the values; the owners are left out, as each value is what was
+/// built from its owner. As for `Clone`, the value must be comparable at
+/// every lifetime: an impl for the type at `'static` alone could keep a
+/// borrow of the other value as `'static`.
+///
+/// ```
+/// use tether::Tethered;
+///
+/// type Word = Tethered<&'static str, String>;
+/// let first = Word::new(String::from("a b"), |text| &text[..1]);
+/// let second = Word::new(String::from("a c"), |text| &text[..1]);
+/// assert!(first == second);
+/// assert!(first != Word::new(String::from("b"), |text| text));
+/// ```
+impl<Y, O> PartialEq for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: PartialEq,
+    O: StableOwner,
+{
+    fn eq(&self, other: &Self) -> bool {
+        self.get() == other.get()
+    }
+}
+
+/// The values' equality is an equivalence at every lifetime.
+impl<Y, O> Eq for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: Eq,
+    O: StableOwner,
+{
+}
+
+/// Orders by the values alone, as `PartialEq` compares them.
+///
+/// ```
+/// use tether::Tethered;
+///
+/// type Word = Tethered<&'static str, String>;
+/// let mut words = vec![Word::new("b".into(), |text| text), Word::new("a".into(), |text| text)];
+/// words.sort();
+/// assert_eq!(*words[0].get(), "a");
+/// ```
+impl<Y, O> PartialOrd for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: PartialOrd,
+    O: StableOwner,
+{
+    fn partial_cmp(&self, other: &Self) -> Option<Ordering> {
+        self.get().partial_cmp(other.get())
+    }
+}
+
+/// Orders by the values alone.
+impl<Y, O> Ord for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: Ord,
+    O: StableOwner,
+{
+    fn cmp(&self, other: &Self) -> Ordering {
+        self.get().cmp(other.get())
+    }
+}
+
+/// Hashes the value alone, so that equal tethers hash alike whatever their
+/// owners.
+///
+/// ```
+/// use std::collections::HashSet;
+/// use tether::Tethered;
+///
+/// type Word = Tethered<&'static str, String>;
+/// let words: HashSet<Word> = ["a", "b", "a"].map(|word| Word::new(word.into(), |text| text)).into();
+/// assert_eq!(words.len(), 2);
+/// ```
+impl<Y, O> Hash for Tethered<Y, O>
+where
+    Y: for<'a> Tetherable<'a>,
+    for<'a> <Y as Tetherable<'a>>::Output: Hash,
+    O: StableOwner,
+{
+    fn hash<H: Hasher>(&self, state: &mut H) {
+        self.get().hash(state);
     }
 }
 

@@ -5,14 +5,17 @@
 //! sanitizer sees a read of freed memory (std's precompiled code is not
 //! instrumented).
 
+use std::borrow::Cow;
 use std::cell::{Cell, RefCell};
+use std::ffi::{CStr, CString, OsStr, OsString};
 use std::ops::Deref;
 use std::panic;
+use std::path::{Path, PathBuf};
 use std::rc::Rc;
-use std::sync::Arc;
+use std::sync::{Arc, OnceLock};
 use std::thread;
 
-use tether::{StableOwner, Tetherable, Tethered};
+use tether::{CloneableOwner, StableOwner, Tetherable, Tethered};
 
 thread_local! {
     static LOG: RefCell<Vec<String>> = const { RefCell::new(Vec::new()) };
@@ -188,12 +191,53 @@ fn bytes(i: usize) -> &'static [u8] {
     &b"abcdefghijklmnopqrstuvwxyz"[i % 24..][..3]
 }
 
+/// An owner's target read as its bytes.
+trait ByteView {
+    fn byte_view(&self) -> &[u8];
+}
+
+impl ByteView for [u8] {
+    fn byte_view(&self) -> &[u8] {
+        self
+    }
+}
+
+impl ByteView for [u8; 3] {
+    fn byte_view(&self) -> &[u8] {
+        self
+    }
+}
+
+impl ByteView for str {
+    fn byte_view(&self) -> &[u8] {
+        self.as_bytes()
+    }
+}
+
+impl ByteView for CStr {
+    fn byte_view(&self) -> &[u8] {
+        self.to_bytes()
+    }
+}
+
+impl ByteView for OsStr {
+    fn byte_view(&self) -> &[u8] {
+        self.as_encoded_bytes()
+    }
+}
+
+impl ByteView for Path {
+    fn byte_view(&self) -> &[u8] {
+        self.as_os_str().as_encoded_bytes()
+    }
+}
+
 fn tether_bytes<O>(owner: O) -> Tethered<&'static [u8], O>
 where
     O: StableOwner,
-    O::Target: AsRef<[u8]>,
+    O::Target: ByteView,
 {
-    Tethered::new(owner, |target| target.as_ref())
+    Tethered::new(owner, |target| target.byte_view())
 }
 
 /// Tethers of `make`'s owners pushed until their vector has moved them
@@ -201,7 +245,7 @@ where
 fn moved_through_a_vec<O>(make: fn(&'static [u8]) -> O) -> Vec<Tethered<&'static [u8], O>>
 where
     O: StableOwner,
-    O::Target: AsRef<[u8]>,
+    O::Target: ByteView,
 {
     let tethers: Vec<_> = (0..40).map(|i| tether_bytes(make(bytes(i)))).collect();
     check_bytes(&tethers);
@@ -210,14 +254,15 @@ where
 
 fn check_bytes<O: StableOwner>(tethers: &[Tethered<&'static [u8], O>]) {
     for (i, tether) in tethers.iter().enumerate() {
-        assert_eq!(text(tether.get()), text(bytes(i)));
+        let owner = std::any::type_name::<O>();
+        assert_eq!(text(tether.get()), text(bytes(i)), "{owner}");
     }
 }
 
 fn moved_through_a_thread<O>(make: fn(&'static [u8]) -> O)
 where
     O: StableOwner + Send,
-    O::Target: AsRef<[u8]>,
+    O::Target: ByteView,
 {
     let tethers = moved_through_a_vec(make);
     let tethers = thread::spawn(move || {
@@ -227,6 +272,21 @@ where
     .join()
     .unwrap();
     check_bytes(&tethers);
+}
+
+fn utf8(bytes: &'static [u8]) -> &'static str {
+    std::str::from_utf8(bytes).unwrap()
+}
+
+fn c_string(bytes: &[u8]) -> CString {
+    CString::new(bytes).unwrap()
+}
+
+/// A static C string with the text of `bytes`.
+fn static_c_str(bytes: &[u8]) -> &'static CStr {
+    static ALL: OnceLock<Vec<CString>> = OnceLock::new();
+    let all = ALL.get_or_init(|| (0..24).map(|i| c_string(self::bytes(i))).collect());
+    all.iter().find(|c| c.to_bytes() == bytes).unwrap()
 }
 
 #[test]
@@ -240,6 +300,72 @@ fn owners_of_each_kind_keep_their_values_readable_while_moved() {
     moved_through_a_vec(Rc::<[u8]>::from);
     moved_through_a_vec(|bytes| Owner(Box::from(bytes)));
     take_log();
+    moved_through_a_thread(|bytes| Cow::Borrowed(utf8(bytes)));
+    moved_through_a_thread(|bytes| Cow::<str>::Owned(utf8(bytes).to_owned()));
+    moved_through_a_thread(Cow::Borrowed);
+    moved_through_a_thread(|bytes| Cow::<[u8]>::Owned(bytes.to_vec()));
+    moved_through_a_thread(|bytes| Cow::Borrowed(static_c_str(bytes)));
+    moved_through_a_thread(|bytes| Cow::<CStr>::Owned(c_string(bytes)));
+    moved_through_a_thread(|bytes| Cow::Borrowed(OsStr::new(utf8(bytes))));
+    moved_through_a_thread(|bytes| Cow::<OsStr>::Owned(OsString::from(utf8(bytes))));
+    moved_through_a_thread(|bytes| Cow::Borrowed(Path::new(utf8(bytes))));
+    moved_through_a_thread(|bytes| Cow::<Path>::Owned(PathBuf::from(utf8(bytes))));
+    moved_through_a_thread(|bytes| OsString::from(utf8(bytes)));
+    moved_through_a_thread(|bytes| PathBuf::from(utf8(bytes)));
+    moved_through_a_thread(c_string);
+    #[cfg(feature = "bytes")]
+    {
+        moved_through_a_thread(bytes::Bytes::from_static);
+        moved_through_a_thread(|bytes| bytes::Bytes::from(bytes.to_vec()));
+    }
+    #[cfg(feature = "memmap2")]
+    moved_through_a_thread(mapped::map);
+}
+
+/// Memory maps of files that hold given bytes.
+#[cfg(feature = "memmap2")]
+mod mapped {
+    use std::fs;
+    use std::sync::atomic::{AtomicUsize, Ordering};
+
+    /// A read-only map of a new file that holds `bytes`; the file is
+    /// removed at once, the map keeps its pages.
+    pub fn map(bytes: &[u8]) -> memmap2::Mmap {
+        static FILES: AtomicUsize = AtomicUsize::new(0);
+        let number = FILES.fetch_add(1, Ordering::Relaxed);
+        let path = std::env::temp_dir().join(format!("tether-{}-{number}", std::process::id()));
+        fs::write(&path, bytes).unwrap();
+        let file = fs::File::open(&path).unwrap();
+        fs::remove_file(&path).unwrap();
+        // SAFETY: no one else knows the file, which is removed and never
+        // written again.
+        unsafe { memmap2::Mmap::map(&file) }.unwrap()
+    }
+}
+
+/// A tether and its clone borrow the same bytes, which stay readable when
+/// the original is dropped.
+fn clones_share_the_target<O: CloneableOwner>(owner: O)
+where
+    O::Target: ByteView,
+{
+    let first = tether_bytes(owner);
+    let second = first.clone();
+    assert!(std::ptr::eq(*first.get(), *second.get()));
+    drop(first);
+    assert_eq!(text(second.get()), "abc");
+}
+
+#[test]
+fn owners_whose_clones_share_the_target() {
+    clones_share_the_target(Rc::<[u8]>::from(&b"abc"[..]));
+    clones_share_the_target(Arc::<str>::from("abc"));
+    clones_share_the_target(&b"abc"[..]);
+    #[cfg(feature = "bytes")]
+    {
+        clones_share_the_target(bytes::Bytes::from_static(b"abc"));
+        clones_share_the_target(bytes::Bytes::from(b"abc".to_vec()));
+    }
 }
 
 #[test]

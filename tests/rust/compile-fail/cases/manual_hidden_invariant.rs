@@ -1,8 +1,9 @@
 use std::cell::Cell;
 use tether_derive::Tetherable;
 
-#[derive(Tetherable)] //~ ERROR @10 `Cell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+#[derive(Tetherable)] //~ ERROR lifetime may not live long enough
+//~| ERROR E0308
 #[tether(prove_covariance_manually)]
 struct Hidden<'x> {
-    cells: Vec<Option<Cell<&'x u8>>>, //~ ERROR @12 `Cell<&'static u8>` does not implement `Tetherable`, so it cannot be re-typed to a shorter lifetime
+    cells: Vec<Option<Cell<&'x u8>>>,
 }

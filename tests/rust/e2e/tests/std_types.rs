@@ -2,23 +2,28 @@
 //! own and as the field of a derived item whose impl converts it through
 //! that impl: every method re-types the value without copying or dropping it.
 
+use std::any::TypeId;
 use std::borrow::Cow;
-use std::cell::{Cell, RefCell};
+use std::cell::{Cell, OnceCell, RefCell};
 use std::cmp::Reverse;
 use std::collections::hash_map::DefaultHasher;
 use std::collections::{BTreeMap, BTreeSet, BinaryHeap, HashMap, HashSet, LinkedList, VecDeque};
+use std::convert::Infallible;
+use std::error::Error;
 use std::ffi::{CString, OsString};
 use std::fmt::Debug;
 use std::hash::BuildHasherDefault;
 use std::marker::PhantomData;
 use std::mem::ManuallyDrop;
 use std::net::{IpAddr, Ipv4Addr, Ipv6Addr, SocketAddr, SocketAddrV4, SocketAddrV6};
-use std::num::{NonZeroU16, Saturating, Wrapping};
+use std::num::{NonZeroU16, ParseFloatError, ParseIntError, Saturating, Wrapping};
 use std::ops::{Bound, ControlFlow, Range, RangeInclusive};
 use std::path::PathBuf;
 use std::ptr;
 use std::rc::Rc;
-use std::sync::Arc;
+use std::str::Utf8Error;
+use std::sync::atomic::{AtomicBool, AtomicI64, AtomicU8, AtomicUsize};
+use std::sync::{Arc, Mutex, RwLock};
 use std::task::Poll;
 use std::time::Duration;
 
@@ -171,6 +176,26 @@ table! {
     one_tuple: (Tracked,) = (Tracked(1),), 1;
     twelve_tuple: (u8, &'x str, Tracked, u8, u8, u8, u8, u8, u8, u8, Tracked, &'x str) =
         (0, "one", Tracked(2), 3, 4, 5, 6, 7, 8, 9, Tracked(10), "eleven"), 2;
+    cells: (Cell<u8>, RefCell<Vec<Tracked>>, OnceCell<String>, &'x str) =
+        (Cell::new(1), RefCell::new(vec![Tracked(1)]), OnceCell::from(String::from("once")), "c"), 1;
+    locks: (Mutex<Tracked>, RwLock<Option<String>>, &'x str) = (Mutex::new(Tracked(1)), RwLock::new(None), "l"), 1;
+    atomics: (AtomicBool, AtomicU8, AtomicI64, AtomicUsize, &'x str) =
+        (AtomicBool::new(true), AtomicU8::new(2), AtomicI64::new(-3), AtomicUsize::new(4), "a"), 0;
+    parse_errors: (ParseIntError, ParseFloatError, Utf8Error, &'x str) = parse_errors(), 0;
+    never_failing: Result<&'x str, Infallible> = Ok("ok"), 0;
+    type_id: (TypeId, &'x str) = (TypeId::of::<Tracked>(), "t"), 0;
+    boxed_errors: (Box<dyn Error>, Box<dyn Error + Send>, Box<dyn Error + Send + Sync>, &'x str) =
+        ("e".into(), Box::new(std::fmt::Error), "ss".into(), "b"), 0;
+}
+
+fn parse_errors<'x>() -> (ParseIntError, ParseFloatError, Utf8Error, &'x str) {
+    let utf8 = String::from_utf8(vec![0xff]).unwrap_err().utf8_error();
+    (
+        "x".parse::<u8>().unwrap_err(),
+        "y".parse::<f32>().unwrap_err(),
+        utf8,
+        "p",
+    )
 }
 
 /// `Output` is the type at the caller's lifetime: a converted value takes
