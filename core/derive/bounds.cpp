@@ -221,6 +221,36 @@ bool declared_unsized(const Generics& generics, const TypeParam& param) {
   return false;
 }
 
+// `Name<'x, T, N>`: what `Self` stands for in the item's where clause.
+Type* item_type(const DeriveInput& input, const Lifetime& lifetime, Arena& arena) {
+  using ArgPair = Punctuated<GenericArg*>::Pair;
+  Scratch<ArgPair> args;
+  auto* lifetime_arg = make_node<LifetimeArg>(arena);
+  lifetime_arg->lifetime = lifetime;
+  args.push_back({lifetime_arg, call_site_punct(",")});
+  for (const auto& pair : input.generics.params.pairs) {
+    const auto* type = node_as<TypeParam>(pair.value);
+    const auto* constant = node_as<ConstParam>(pair.value);
+    if (!type && !constant) continue;
+    auto* arg = make_node<TypeArg>(arena);
+    arg->type = single_ident_type(type ? type->ident : constant->ident, arena);
+    args.push_back({arg, call_site_punct(",")});
+  }
+  args.back().sep = Punct{};
+  auto* angle = make_node<AngleBracketedArgs>(arena);
+  angle->lt = call_site_punct("<");
+  angle->args.pairs = List<ArgPair>::copy_of(arena, args);
+  angle->gt = call_site_punct(">");
+  auto* out = static_cast<TypePath*>(single_ident_type(input.ident, arena));
+  out->path.segments.pairs[0].value.args = angle;
+  return out;
+}
+
+bool is_self(const Type& type) {
+  const Ident* ident = exact_ident(type);
+  return ident && ident->is("Self");
+}
+
 }  // namespace
 
 Punctuated<TypeParamBound*> output_bounds(const Punctuated<TypeParamBound*>& bounds, Arena& arena) {
@@ -411,18 +441,22 @@ WherePredicate* sized_tail_predicate(const DeriveInput& input, Arena& arena, Fau
   return nullptr;
 }
 
-void where_predicates(const Generics& generics, const Lifetime* lifetime, Arena& arena,
+void where_predicates(const DeriveInput& input, const Lifetime* lifetime, Arena& arena,
                       Scratch<WherePredicate*>& out) {
-  if (!generics.where_clause) return;
+  const WhereClause* clause = input.generics.where_clause;
+  if (!clause) return;
   BinderRenaming copy(arena);
-  for (const auto& pair : generics.where_clause->predicates.pairs) {
+  for (const auto& pair : clause->predicates.pairs) {
     if (pair.value->kind == WherePredicateKind::Lifetime) continue;
     auto* predicate = static_cast<TypePredicate*>(copy.fold_where_predicate(*pair.value));
-    if (lifetime) {
-      LifetimeSplit(*lifetime, arena).split_predicate(*predicate, out);
-    } else {
+    if (!lifetime) {
       out.push_back(predicate);
+      continue;
     }
+    // In the impl `Self` is the item at `'static`; the item meant it at its
+    // own lifetime, which the predicate then names.
+    if (is_self(*predicate->bounded)) predicate->bounded = item_type(input, *lifetime, arena);
+    LifetimeSplit(*lifetime, arena).split_predicate(*predicate, out);
   }
 }
 

@@ -65,7 +65,8 @@ class LifetimeSplit {
 WherePredicate* sized_tail_predicate(const DeriveInput& input, Arena& arena, Fault& fault);
 
 // The where clause's predicates, in order: as written without a lifetime,
-// split by it with one.
-void where_predicates(const Generics& generics, const Lifetime* lifetime, Arena& arena, Scratch<WherePredicate*>& out);
+// split by it with one (a predicate on `Self` is one on the item at its
+// lifetime, `Name<'x, ..>`).
+void where_predicates(const DeriveInput& input, const Lifetime* lifetime, Arena& arena, Scratch<WherePredicate*>& out);
 
 }  // namespace tether

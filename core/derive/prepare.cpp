@@ -122,7 +122,7 @@ PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fau
     }
     if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
   }
-  where_predicates(input.generics, lifetime, arena, params.item_predicates);
+  where_predicates(input, lifetime, arena, params.item_predicates);
   for (const Ident& name : params.type_names) params.static_bounds.push_back(static_bound(name, arena, fault));
   params.callback_param = callback_param_name(input.generics, arena);
   params.has_output_variant = has_output_variant(input);
