@@ -129,7 +129,9 @@ class NamesLifetime : public Visit {
     const auto scope = free_.expression();
     Visit::visit_expr(node);
   }
-  void visit_lifetime(const Lifetime& node) override { found = found || (node.ident.text == name_ && free_.is_free(node)); }
+  void visit_lifetime(const Lifetime& node) override {
+    found = found || (node.ident.text == name_ && free_.is_free(node));
+  }
 
   bool found = false;
 
@@ -334,8 +336,7 @@ void LifetimeSplit::split_predicate(const TypePredicate& predicate, Scratch<Wher
 
 void LifetimeSplit::write_parts(const Type* bounded, const Punct& colon, const Parts& parts,
                                 Scratch<WherePredicate*>& out) {
-  if (!parts.unnamed.empty())
-    out.push_back(plain_predicate(const_cast<Type*>(bounded), colon, parts.unnamed, arena_));
+  if (!parts.unnamed.empty()) out.push_back(plain_predicate(const_cast<Type*>(bounded), colon, parts.unnamed, arena_));
   for (const TypeParamBound* bound : parts.own_binders) {
     // The lifetime goes first in the bound's own list: a binder on the
     // predicate as well would be nested quantification.
@@ -390,7 +391,8 @@ WherePredicate* LifetimeSplit::bound_predicate(const BoundLifetimes* first_list,
     RenameItemLifetime rename(arena_, declared);
     bounded_out = rename.fold_type(*bounded);
     Scratch<BoundPair> renamed;
-    for (uint32_t i = 0; i < bounds.size(); ++i) renamed.push_back({rename.fold_bound(*bounds[i]), bounds.pairs[i].sep});
+    for (uint32_t i = 0; i < bounds.size(); ++i)
+      renamed.push_back({rename.fold_bound(*bounds[i]), bounds.pairs[i].sep});
     bounds.pairs = List<BoundPair>::copy_of(arena_, renamed);
   }
   auto* predicate = static_cast<TypePredicate*>(plain_predicate(bounded_out, colon, bounds, arena_));
@@ -441,8 +443,7 @@ WherePredicate* sized_tail_predicate(const DeriveInput& input, Arena& arena, Fau
   return nullptr;
 }
 
-void where_predicates(const DeriveInput& input, const Lifetime* lifetime, Arena& arena,
-                      Scratch<WherePredicate*>& out) {
+void where_predicates(const DeriveInput& input, const Lifetime* lifetime, Arena& arena, Scratch<WherePredicate*>& out) {
   const WhereClause* clause = input.generics.where_clause;
   if (!clause) return;
   BinderRenaming copy(arena);

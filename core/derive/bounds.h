@@ -53,8 +53,7 @@ class LifetimeSplit {
   // lists given (each may be null), before `bounded: bounds`.
   WherePredicate* bound_predicate(const BoundLifetimes* first_list, const BoundLifetimes* second_list,
                                   const Type* bounded, const Punct& colon, Punctuated<TypeParamBound*> bounds);
-  BoundLifetimes* binder(const Lifetime& declared, const BoundLifetimes* first_list,
-                         const BoundLifetimes* second_list);
+  BoundLifetimes* binder(const Lifetime& declared, const BoundLifetimes* first_list, const BoundLifetimes* second_list);
 
   Lifetime lifetime_;
   Arena& arena_;

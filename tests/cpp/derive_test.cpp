@@ -138,16 +138,14 @@ TEST(DeriveBounds, UnsizedTailIsRequiredSized) {
   };
   const Case cases[] = {
       {"struct S<'x, T: ?Sized> { r: &'x str, data: T }", "where T : 'static , T : Sized ,"},
-      {"struct S<'x, T>(&'x str, T) where T: Clone + ?Sized;",
-       "where T : 'static , T : Sized , T : Clone + ? Sized ,"},
+      {"struct S<'x, T>(&'x str, T) where T: Clone + ?Sized;", "where T : 'static , T : Sized , T : Clone + ? Sized ,"},
       {"struct S<'x, T: ?core::marker::Sized>(&'x str, T);", "where T : 'static , T : Sized ,"},
       {"#[tether(prove_covariance_manually)] struct S<'x, T: ?Sized>(&'x str, T);",
        "where T : 'static , T : tether :: Tetherable < 'a , Output = T > , T : Sized ,"},
       {"struct S<'x, T: ?Sized>(&'x str, (T));", "where T : 'static ,"},
       {"struct S<'x, r#T: ?Sized>(&'x str, T);", "where r#T : 'static ,"},
       {"struct S<'x, T: ?Sized, U>(&'x str, U);", "where T : 'static , U : 'static ,"},
-      {"struct S<'x, T>(&'x str, T) where for<'b> &'b T: ?Sized;",
-       "where T : 'static , for < 'b > & 'b T : ? Sized ,"},
+      {"struct S<'x, T>(&'x str, T) where for<'b> &'b T: ?Sized;", "where T : 'static , for < 'b > & 'b T : ? Sized ,"},
       {"enum E<'x, T: ?Sized> { A(&'x str, T) }", "where T : 'static ,"},
       {"struct S<T: ?Sized>(T);", "where T : 'static , Self : Sized"},
   };
