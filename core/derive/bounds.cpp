@@ -324,9 +324,9 @@ Punctuated<TypeParamBound*> LifetimeSplit::split_param(const TypeParam& param, S
   return kept;
 }
 
-void LifetimeSplit::split_predicate(const TypePredicate& predicate, Scratch<WherePredicate*>& out) {
+void LifetimeSplit::split_predicate(TypePredicate& predicate, Scratch<WherePredicate*>& out) {
   if (!names_lifetime(predicate)) {
-    out.push_back(const_cast<TypePredicate*>(&predicate));
+    out.push_back(&predicate);
   } else if (predicate.binder || names_lifetime(*predicate.bounded)) {
     bind_whole(predicate, out);
   } else {
@@ -334,9 +334,8 @@ void LifetimeSplit::split_predicate(const TypePredicate& predicate, Scratch<Wher
   }
 }
 
-void LifetimeSplit::write_parts(const Type* bounded, const Punct& colon, const Parts& parts,
-                                Scratch<WherePredicate*>& out) {
-  if (!parts.unnamed.empty()) out.push_back(plain_predicate(const_cast<Type*>(bounded), colon, parts.unnamed, arena_));
+void LifetimeSplit::write_parts(Type* bounded, const Punct& colon, const Parts& parts, Scratch<WherePredicate*>& out) {
+  if (!parts.unnamed.empty()) out.push_back(plain_predicate(bounded, colon, parts.unnamed, arena_));
   for (const TypeParamBound* bound : parts.own_binders) {
     // The lifetime goes first in the bound's own list: a binder on the
     // predicate as well would be nested quantification.
@@ -375,10 +374,9 @@ void LifetimeSplit::bind_whole(const TypePredicate& predicate, Scratch<WherePred
 }
 
 WherePredicate* LifetimeSplit::bound_predicate(const BoundLifetimes* first_list, const BoundLifetimes* second_list,
-                                               const Type* bounded, const Punct& colon,
-                                               Punctuated<TypeParamBound*> bounds) {
+                                               Type* bounded, const Punct& colon, Punctuated<TypeParamBound*> bounds) {
   Lifetime declared = lifetime_;
-  Type* bounded_out = const_cast<Type*>(bounded);
+  Type* bounded_out = bounded;
   if (lifetime_.ident.text == kImplLifetime) {
     // The impl's own `'a`: the binder declares a name unused in this part,
     // and the part's free `'a` follow it.

@@ -34,7 +34,7 @@ class LifetimeSplit {
   // appended to `out`.
   Punctuated<TypeParamBound*> split_param(const TypeParam& param, Scratch<WherePredicate*>& out);
   // A where predicate (already an output copy) as one or more predicates.
-  void split_predicate(const TypePredicate& predicate, Scratch<WherePredicate*>& out);
+  void split_predicate(TypePredicate& predicate, Scratch<WherePredicate*>& out);
 
  private:
   struct Parts {
@@ -47,12 +47,12 @@ class LifetimeSplit {
   bool names_lifetime(const TypeParamBound& bound) const;
   bool names_lifetime(const TypePredicate& predicate) const;
   Parts split(const Punctuated<TypeParamBound*>& bounds) const;
-  void write_parts(const Type* bounded, const Punct& colon, const Parts& parts, Scratch<WherePredicate*>& out);
+  void write_parts(Type* bounded, const Punct& colon, const Parts& parts, Scratch<WherePredicate*>& out);
   void bind_whole(const TypePredicate& predicate, Scratch<WherePredicate*>& out);
   // One predicate bound by a binder: the lifetime, then the `for<..>`
   // lists given (each may be null), before `bounded: bounds`.
-  WherePredicate* bound_predicate(const BoundLifetimes* first_list, const BoundLifetimes* second_list,
-                                  const Type* bounded, const Punct& colon, Punctuated<TypeParamBound*> bounds);
+  WherePredicate* bound_predicate(const BoundLifetimes* first_list, const BoundLifetimes* second_list, Type* bounded,
+                                  const Punct& colon, Punctuated<TypeParamBound*> bounds);
   BoundLifetimes* binder(const Lifetime& declared, const BoundLifetimes* first_list, const BoundLifetimes* second_list);
 
   Lifetime lifetime_;
