@@ -7,7 +7,7 @@ where
     for<'b> T: PartialEq<&'b &'x str>,
     'x: 'x,
     Self: Send,
-    T: for<> Tr<'x> + Copy,
+    T: for<> Tr<'x> + Copy + for<'a> Fn(&'a &'x str),
     [u8; { 'x: loop { break 'x 1 } }]: Sized,
 {
     r: &'x [T; N],
