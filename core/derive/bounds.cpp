@@ -29,6 +29,9 @@ bool declares_impl_lifetime(const BoundLifetimes* binder) {
 class LifetimeNames : public Visit {
  public:
   void visit_lifetime(const Lifetime& node) override { names.push_back(node.ident.text); }
+  void collect(const Type& node) { visit_type(node); }
+  void collect(const TypeParamBound& node) { visit_bound(node); }
+  void collect(const WherePredicate& node) { visit_where_predicate(node); }
 
   Scratch<std::string_view> names;
 };
@@ -54,35 +57,19 @@ class BinderRenaming : public OutputCopy {
 
   Type* fold_type(const Type& node) override {
     const auto* bare_fn = node_as<TypeBareFn>(&node);
-    if (!declares_impl_lifetime(bare_fn ? bare_fn->binder : nullptr)) return OutputCopy::fold_type(node);
-    LifetimeNames used;
-    used.visit_type(node);
-    enter(used);
-    Type* out = OutputCopy::fold_type(node);
-    renames_.pop_back();
-    return out;
+    return in_scope<Type>(bare_fn ? bare_fn->binder : nullptr, node, [&] { return OutputCopy::fold_type(node); });
   }
 
   TypeParamBound* fold_bound(const TypeParamBound& node) override {
     const auto* trait = node_as<TraitBound>(&node);
-    if (!declares_impl_lifetime(trait ? trait->binder : nullptr)) return OutputCopy::fold_bound(node);
-    LifetimeNames used;
-    used.visit_bound(node);
-    enter(used);
-    TypeParamBound* out = OutputCopy::fold_bound(node);
-    renames_.pop_back();
-    return out;
+    return in_scope<TypeParamBound>(trait ? trait->binder : nullptr, node,
+                                    [&] { return OutputCopy::fold_bound(node); });
   }
 
   WherePredicate* fold_where_predicate(const WherePredicate& node) override {
     const auto* predicate = node_as<TypePredicate>(&node);
-    if (!declares_impl_lifetime(predicate ? predicate->binder : nullptr)) return OutputCopy::fold_where_predicate(node);
-    LifetimeNames used;
-    used.visit_where_predicate(node);
-    enter(used);
-    WherePredicate* out = OutputCopy::fold_where_predicate(node);
-    renames_.pop_back();
-    return out;
+    return in_scope<WherePredicate>(predicate ? predicate->binder : nullptr, node,
+                                    [&] { return OutputCopy::fold_where_predicate(node); });
   }
 
   Expr* fold_expr(const Expr& node) override {
@@ -99,8 +86,18 @@ class BinderRenaming : public OutputCopy {
   }
 
  private:
-  // A binder's scope, which `used` holds, begins; its end pops the name.
-  void enter(const LifetimeNames& used) { renames_.push_back(unused_impl_lifetime_name(used.names, arena())); }
+  // Folds `node`, the scope of `binder`, with the binder's `'a` renamed
+  // when it declares one.
+  template <class Out, class Node, class FoldNode>
+  Out* in_scope(const BoundLifetimes* binder, const Node& node, FoldNode fold_node) {
+    if (!declares_impl_lifetime(binder)) return fold_node();
+    LifetimeNames used;
+    used.collect(node);
+    renames_.push_back(unused_impl_lifetime_name(used.names, arena()));
+    Out* out = fold_node();
+    renames_.pop_back();
+    return out;
+  }
 
   Scratch<std::string_view> renames_;  // the new names of the binders around, innermost last
   uint32_t expression_depth_ = 0;
