@@ -164,17 +164,36 @@ use proc_macro::TokenStream;
 /// struct Pair<'x, 'y>(&'x str, &'y str);
 /// ```
 ///
+/// # Generics and where clauses
+///
+/// The impl declares the item's type and const parameters and requires
+/// their bounds and the item's `where` clause. The impl names the item at
+/// `'static` and at the caller's `'a`, never at the item's own lifetime, so
+/// a bound or predicate that names that lifetime is required for every
+/// lifetime: `T: 'x + Clone + From<&'x str>` becomes `T: Clone` and
+/// `for<'x> T: 'x + From<&'x str>`. A `?Sized` type parameter that is the
+/// last field of a struct is required to be `Sized` by the impl.
+///
+/// ```
+/// use tether::Tetherable;
+///
+/// #[derive(Tetherable)]
+/// struct Table<'x, T: 'x + From<&'x str>, const N: usize>
+/// where
+///     T: Clone,
+/// {
+///     cells: [T; N],
+///     source: &'x str,
+/// }
+///
+/// let text = String::from("cell");
+/// let table = Table { cells: [String::new()], source: "" }.transform_owned();
+/// let table = Table { source: &text, ..table };
+/// assert_eq!(table.source, "cell");
+/// ```
+///
 /// # Known limits
 ///
-/// - The item's `where` clause is not copied into the impl. Move its bounds
-///   inline, into the generic parameter list: `struct S<T: Clone>` rather
-///   than `struct S<T> where T: Clone`.
-/// - Const parameters are left out of the impl, which then does not compile.
-///   Wrap the array or value in a type without the const parameter, or write
-///   the impl by hand.
-/// - A bound that names the item's lifetime, such as `T: 'x`, is copied as
-///   written into an impl where `'x` is not declared, and fails. Drop it:
-///   `T: 'static` is required anyway.
 /// - The generated code uses the relative paths `core::` and `tether::`. A
 ///   local module named `core` or `tether`, or `#![no_implicit_prelude]`,
 ///   breaks them; rename the module, or keep the derived item outside it.

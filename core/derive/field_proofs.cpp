@@ -1,5 +1,6 @@
 #include "derive/field_proofs.h"
 
+#include "derive/bounds.h"
 #include "derive/lifetimes.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
@@ -22,7 +23,7 @@ WherePredicate* field_bound(const Type& at_static, const Type& output, Arena& ar
 void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& names, Arena& arena,
                       Scratch<WherePredicate*>& bounds, TokenStream& out, Fault& fault) {
   const Ident binding{binding_name(index, arena), Span::call_site(), false};
-  const Type& type = *field.type;
+  const Type& type = without_shadowing_binders(*field.type, arena);
   const Type* at_static = replace_lifetime(type, static_lt(), arena);
   const TypeMentions mentions = check_type_for_parameters(type, names);
   if (mentions.parameter) {
@@ -39,7 +40,7 @@ void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
 
 void borrowed_assertion(const Binding& binding, const ParamNameSet& names, Arena& arena, TokenStream& out, Fault& fault,
                         bool binding_owned) {
-  const Type& type = *binding.field->type;
+  const Type& type = without_shadowing_binders(*binding.field->type, arena);
   if (!mentions_anything(check_type_for_parameters(type, names))) return;
   const Type* at_static = replace_lifetime(type, static_lt(), arena);
   const Type* at_a = replace_lifetime(type, custom_lt("'a", fault), arena);

@@ -78,15 +78,6 @@ GenericArg* OutputCopy::fold_generic_arg(const GenericArg& node) {
   return Fold::fold_generic_arg(node);
 }
 
-Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bounds, Arena& arena) {
-  OutputCopy copy(arena);
-  Punctuated<TypeParamBound*> out;
-  out.pairs.size = bounds.size();
-  out.pairs.data = arena.make_array<Punctuated<TypeParamBound*>::Pair>(bounds.size());
-  for (uint32_t i = 0; i < bounds.size(); ++i) out.pairs[i] = {copy.fold_bound(*bounds[i]), bounds.pairs[i].sep};
-  return out;
-}
-
 FreeLifetimes::Scope::~Scope() {
   while (owner_.bound_.size() > bound_count_) owner_.bound_.pop_back();
   owner_.expression_depth_ = expression_depth_;

@@ -35,9 +35,6 @@ class OutputCopy : public Fold {
   GenericArg* fold_generic_arg(const GenericArg& node) override;
 };
 
-// Bounds as written (each with the `+` after it) for the derive's output.
-Punctuated<TypeParamBound*> output_copy(const Punctuated<TypeParamBound*>& bounds, Arena& arena);
-
 // Which lifetimes of a type are its own, free ones, as a traversal meets
 // them. Not free: a lifetime that a `for<..>` binder in the type declares,
 // with its uses in the binder's scope (re-typed, `for<'b> fn(&'b u8)` would

@@ -84,7 +84,7 @@ Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& p
   }
   variants.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
 
-  const ParamNameSet names(params.names.data(), params.names.size());
+  const ParamNameSet names(params.type_names.data(), params.type_names.size());
   Walks walks;
   walks.owned_arms.trees.reserve(kArmsReserve);
   walks.borrowed_arms.trees.reserve(kArmsReserve);

@@ -1,5 +1,6 @@
 #include "derive/prepare.h"
 
+#include "derive/bounds.h"
 #include "derive/lifetimes.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
@@ -12,13 +13,37 @@ namespace {
 // Without the attributes as well: at derive time the only ones a type
 // parameter can still carry are derive helpers (`#[tether(..)] T`, `#[other]
 // T` beside `derive(Other)`), which name nothing in the impl.
-TypeParam without_default(const TypeParam& param, Arena& arena) {
-  TypeParam decl = param;
-  decl.attrs = List<Attribute>{};
-  decl.bounds = output_copy(param.bounds, arena);
-  decl.eq = Punct{};
-  decl.default_type = nullptr;
+TypeParam* without_default(const TypeParam& param, Arena& arena) {
+  auto* decl = arena.make<TypeParam>(param);
+  decl->attrs = List<Attribute>{};
+  decl->bounds = output_bounds(param.bounds, arena);
+  decl->eq = Punct{};
+  decl->default_type = nullptr;
   return decl;
+}
+
+// `const N: usize`, without attributes (as a type parameter's) and default.
+ConstParam* without_default(const ConstParam& param, Arena& arena) {
+  auto* decl = arena.make<ConstParam>(param);
+  decl->attrs = List<Attribute>{};
+  OutputCopy copy(arena);
+  decl->type = param.type ? copy.fold_type(*param.type) : nullptr;
+  decl->eq = Punct{};
+  decl->default_value = nullptr;
+  return decl;
+}
+
+// The item's one lifetime parameter, or null.
+const Lifetime* single_lifetime(const Generics& generics) {
+  const Lifetime* found = nullptr;
+  uint32_t count = 0;
+  for (const auto& pair : generics.params.pairs) {
+    if (const auto* param = node_as<LifetimeParam>(pair.value)) {
+      found = &param->lifetime;
+      ++count;
+    }
+  }
+  return count == 1 ? found : nullptr;
 }
 
 // `T: 'static`, parsed from tokens written for it: the identifier keeps its
@@ -76,13 +101,29 @@ bool attribute_selects_manual_covariance(const Attribute& attr) {
 PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fault) {
   PreparedParams params;
   params.item_ident = input.ident;
+  // Without a lifetime parameter the bounds stay as written; with one, the
+  // bounds naming it move to predicates after `T: Sized` for a tail.
+  const Lifetime* lifetime = single_lifetime(input.generics);
+  if (lifetime) {
+    if (WherePredicate* sized = sized_tail_predicate(input, arena, fault)) params.item_predicates.push_back(sized);
+  }
   for (const auto& pair : input.generics.params.pairs) {
     const GenericParam& param = *pair.value;
-    if (const auto* type = node_as<TypeParam>(&param)) params.decls.push_back(without_default(*type, arena));
+    if (const auto* type = node_as<TypeParam>(&param)) {
+      TypeParam* decl = without_default(*type, arena);
+      if (lifetime) decl->bounds = LifetimeSplit(*lifetime, arena).split_param(*decl, params.item_predicates);
+      params.decls.push_back(decl);
+      params.names.push_back(decl->ident);
+      params.type_names.push_back(decl->ident);
+    }
+    if (const auto* constant = node_as<ConstParam>(&param)) {
+      params.decls.push_back(without_default(*constant, arena));
+      params.names.push_back(constant->ident);
+    }
     if (param.kind == GenericParamKind::Lifetime) ++params.lifetime_count;
   }
-  for (const TypeParam& decl : params.decls) params.names.push_back(decl.ident);
-  for (const Ident& name : params.names) params.static_bounds.push_back(static_bound(name, arena, fault));
+  where_predicates(input, lifetime, arena, params.item_predicates);
+  for (const Ident& name : params.type_names) params.static_bounds.push_back(static_bound(name, arena, fault));
   params.callback_param = callback_param_name(input.generics, arena);
   params.has_output_variant = has_output_variant(input);
   return params;

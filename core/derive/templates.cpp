@@ -26,7 +26,7 @@ void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
   const Ident f = callback_param(params);
   TokenBuilder(out)
       .quote<
-          "unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 < $2 > where $3 Self: Sized {"
+          "unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 < $2 > where $3 $6 Self: Sized {"
           "  type Output = Self;"
           "  #[inline] fn transform(&self) -> & $5 { self }"
           "  #[inline] fn transform_owned(self) -> $5 { self }"
@@ -34,14 +34,14 @@ void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
           "  #[inline] fn transform_mut< $4 >(&'a mut self, f: $4 )"
           "  where $4: 'static + for<'b> FnOnce(&'b mut $5 ) { f(self) }"
           "}">({separated(params.decls), piece(params.item_ident), separated(params.names),
-                terminated(params.static_bounds), piece(f), self_output(params)});
+                terminated(params.static_bounds), piece(f), self_output(params), terminated(params.item_predicates)});
 }
 
 void one_lifetime_impl_head(const PreparedParams& params, const Scratch<WherePredicate*>& field_bounds,
                             TokenStream& out) {
-  TokenBuilder(out).quote<"unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4">(
+  TokenBuilder(out).quote<"unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4 $5">(
       {separated(params.decls), piece(params.item_ident), separated(params.names), terminated(params.static_bounds),
-       terminated(field_bounds)});
+       terminated(field_bounds), terminated(params.item_predicates)});
 }
 
 void output_type_item(const PreparedParams& params, TokenStream& out) {

@@ -12,9 +12,14 @@ namespace tether {
 
 struct PreparedParams {
   Ident item_ident;                        // with its input span
-  Scratch<TypeParam> decls;                // type parameters without defaults
+  Scratch<const GenericParam*> decls;      // type and const parameters without defaults
   Scratch<Ident> names;                    // their identifiers
-  Scratch<WherePredicate*> static_bounds;  // `T: 'static` for each name
+  Scratch<Ident> type_names;               // the type parameters' identifiers
+  Scratch<WherePredicate*> static_bounds;  // `T: 'static` for each type parameter
+  // The item's own requirements, after the static and field bounds: an
+  // unsized tail's `T: Sized`, the bounds naming the item's lifetime, the
+  // item's where clause.
+  Scratch<WherePredicate*> item_predicates;
   uint32_t lifetime_count = 0;
   // The name of `transform_mut`'s type parameter: "F", or the first of
   // "F0", "F1", ... when the item declares a generic parameter named "F".
@@ -35,8 +40,8 @@ Piece self_output(const PreparedParams& params);
 void lifetime_free_impl(const PreparedParams& params, TokenStream& out);
 void covariant_impl(const PreparedParams& params, TokenStream& out);
 // The parts that the covariant and the manual-covariance impls share: the
-// head up to the impl body (static bounds, then any field bounds, each
-// followed by `,`), the `Output` item, and the `make` and `transform_mut` items.
+// head up to the impl body (static bounds, then any field bounds, then the
+// item's predicates, each followed by `,`), the `Output` item, and the `make` and `transform_mut` items.
 void one_lifetime_impl_head(const PreparedParams& params, const Scratch<WherePredicate*>& field_bounds,
                             TokenStream& out);
 void output_type_item(const PreparedParams& params, TokenStream& out);

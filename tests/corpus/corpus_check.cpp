@@ -7,12 +7,16 @@
 // type parameter without bounds left out. Items inside macro invocations and
 // definitions are not items and are not looked at.
 //
-//   tether_corpus [--max-failures N] [--show-text] [--dump] [--trace] [--macro-inputs] DIR...
+//   tether_corpus [--max-failures N] [--show-text] [--dump] [--trace] [--macro-inputs] [--expand] DIR...
 //
 // Each DIR is one library; its name in the report is the directory's name.
 // --show-text prints a failing item's source lines, --dump both token dumps,
 // --trace each item before it is parsed (to find a crash), --macro-inputs
 // also scans macro invocations (macro languages there fail to parse as items).
+// --expand prints, for every item, the derive's output in the default form
+// and in the manual-covariance form as one line of token text each (a token
+// not at the call site followed by @line:column), so that the outputs of two
+// builds can be compared with diff.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -24,6 +28,7 @@
 #include <tuple>
 #include <vector>
 
+#include "derive/derive.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"
 #include "source/dump.h"
@@ -40,6 +45,7 @@ struct Options {
   bool trace = false;
   bool dump = false;          // failures show both token dumps
   bool macro_inputs = false;  // also items inside macro invocations (not definitions)
+  bool expand = false;        // print the derive's output for every item
   std::vector<fs::path> libraries;
 };
 
@@ -355,6 +361,71 @@ std::string item_text(std::string_view source, const SourceMap& spans, TokenSlic
   return out;
 }
 
+// ---------------------------------------------------------- expansion --
+
+void token_text(TokenSlice trees, const SourceMap& spans, std::string& out) {
+  // In the order of `Delimiter`: parentheses, brackets, braces, none.
+  static constexpr const char* kOpen[] = {"(", "[", "{", "(/*none*/"};
+  static constexpr const char* kClose[] = {")", "]", "}", "/*none*/)"};
+  for (uint32_t i = 0; i < trees.size; i = trees[i].next(i)) {
+    const TokenTree& t = trees[i];
+    const size_t delimiter = static_cast<size_t>(t.delimiter);
+    switch (t.kind) {
+      case TokenKind::Ident: out.append(t.raw ? "r#" : "").append(t.text); break;
+      case TokenKind::Punct: out.push_back(t.punct); break;
+      case TokenKind::Literal: out.append(t.text); break;
+      case TokenKind::Group: out.append(kOpen[delimiter]); break;
+    }
+    if (!t.span.is_call_site()) out.append("@").append(where(spans, t.span));
+    if (t.kind == TokenKind::Group) {
+      out.push_back(' ');
+      token_text(trees.group_contents(i), spans, out);
+      out.append(kClose[delimiter]);
+    }
+    if (!(t.kind == TokenKind::Punct && t.spacing == Spacing::Joint)) out.push_back(' ');
+  }
+}
+
+// The derive's output for the item, or its error, as one line.
+std::string expansion_text(const DeriveInput& input, const SourceMap& spans) {
+  Arena arena;
+  TokenStream impl;
+  Error error;
+  if (tetherable_derive_impl(input, arena, impl, error) != Outcome::Impl)
+    return "error: " + std::string(error.messages.front().text.view());
+  std::string out;
+  token_text(impl.slice(), spans, out);
+  return out;
+}
+
+// The item with an attribute selecting the manual-covariance form added.
+DeriveInput with_manual_attribute(const DeriveInput& input, const TokenStream& argument, Arena& arena) {
+  Attribute manual;
+  manual.args_kind = AttrArgsKind::Delimited;
+  manual.args = argument.slice();
+  Scratch<Attribute> attrs;
+  for (const Attribute& attr : input.attrs) attrs.push_back(attr);
+  attrs.push_back(manual);
+  DeriveInput out = input;
+  out.attrs = List<Attribute>::copy_of(arena, attrs);
+  return out;
+}
+
+void print_expansions(TokenSlice slice, const SourceMap& spans, const std::string& at) {
+  Arena arena;
+  Error error;
+  const DeriveInput* input = parse_derive_input(slice, arena, error);
+  std::printf("== %s\n", at.c_str());
+  if (!input) {
+    std::printf("parse error\n");
+    return;
+  }
+  TokenStream argument;
+  argument.push(TokenTree::ident("prove_covariance_manually", Span::call_site()));
+  std::printf("default: %s\n", expansion_text(*input, spans).c_str());
+  std::printf("manual: %s\n", expansion_text(with_manual_attribute(*input, argument, arena), spans).c_str());
+}
+
 class Checker {
  public:
   explicit Checker(const Options& options) : options_(options) {}
@@ -399,6 +470,10 @@ class Checker {
                        std::string(tokens.trees[item.keyword].text) + " " +
                        std::string(tokens.trees[item.keyword + 1].text);
       if (options_.trace) std::fprintf(stderr, "%s\n", at.c_str());
+      if (options_.expand) {
+        print_expansions(slice, spans, at);
+        continue;
+      }
       const TokenTree* after_name = &tokens.trees[item.keyword + 2];
       const TokenTree* params = item.keyword + 2 < item.end && after_name->is_punct('<') ? after_name : nullptr;
       std::string problem = check_item(slice, params, spans, tally);
@@ -475,6 +550,8 @@ bool parse_options(int argc, char** argv, Options& options) {
       options.macro_inputs = true;
     } else if (arg == "--trace") {
       options.trace = true;
+    } else if (arg == "--expand") {
+      options.expand = true;
     } else if (!arg.empty() && arg[0] == '-') {
       return false;
     } else {
@@ -489,7 +566,7 @@ bool parse_options(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse_options(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--max-failures N] [--show-text] [--dump] [--trace] [--macro-inputs] DIR...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--max-failures N] [--show-text] [--dump] [--trace] [--macro-inputs] [--expand] DIR...\n", argv[0]);
     return 2;
   }
   Checker checker(options);

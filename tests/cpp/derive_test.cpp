@@ -121,6 +121,40 @@ TEST(DeriveDispatch, CallbackParameterAvoidsTheItemsNames) {
   }
 }
 
+// The where clause, from `where` to the impl body, as Rust text.
+std::string where_clause(const std::string& text) {
+  const size_t start = text.find("where");
+  const size_t end = text.find(" { type Output");
+  if (start == std::string::npos || end == std::string::npos || end < start) return text;
+  return text.substr(start, end - start);
+}
+
+// The by-value methods need a struct's unsized tail parameter `Sized`; only
+// a last field that is exactly a parameter declared `?Sized` asks for it.
+TEST(DeriveBounds, UnsizedTailIsRequiredSized) {
+  struct Case {
+    const char* item;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"struct S<'x, T: ?Sized> { r: &'x str, data: T }", "where T : 'static , T : Sized ,"},
+      {"struct S<'x, T>(&'x str, T) where T: Clone + ?Sized;", "where T : 'static , T : Sized , T : Clone + ? Sized ,"},
+      {"struct S<'x, T: ?core::marker::Sized>(&'x str, T);", "where T : 'static , T : Sized ,"},
+      {"#[tether(prove_covariance_manually)] struct S<'x, T: ?Sized>(&'x str, T);",
+       "where T : 'static , T : tether :: Tetherable < 'a , Output = T > , T : Sized ,"},
+      {"struct S<'x, T: ?Sized>(&'x str, (T));", "where T : 'static ,"},
+      {"struct S<'x, r#T: ?Sized>(&'x str, T);", "where r#T : 'static ,"},
+      {"struct S<'x, T: ?Sized, U>(&'x str, U);", "where T : 'static , U : 'static ,"},
+      {"struct S<'x, T>(&'x str, T) where for<'b> &'b T: ?Sized;", "where T : 'static , for < 'b > & 'b T : ? Sized ,"},
+      {"enum E<'x, T: ?Sized> { A(&'x str, T) }", "where T : 'static ,"},
+      {"struct S<T: ?Sized>(T);", "where T : 'static , Self : Sized"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(where_clause(expand(c.item).text), c.where);
+  }
+}
+
 // For an enum with a variant named `Output`, `Self::Output` would be
 // ambiguous, so every form names the associated type through the trait;
 // any other item keeps `Self::Output`.

@@ -48,6 +48,33 @@ pub struct Drawing<'x> {
     pub sides: Option<&'x (Shape + 'x)>,
 }
 
+pub struct Square(pub u8);
+impl Shape for Square {
+    fn sides(&self) -> u8 {
+        self.0
+    }
+}
+impl<'s> AsRef<Shape + 's> for Square {
+    fn as_ref(&self) -> &(Shape + 's) {
+        self
+    }
+}
+impl<'s> From<Square> for Box<Shape + 's> {
+    fn from(square: Square) -> Self {
+        Box::new(square)
+    }
+}
+
+/// Bare trait objects in predicates that name the item's lifetime, written
+/// once higher-ranked; the item's lifetime is named like the impl's own.
+#[derive(Tetherable)]
+pub struct Framed<'a, T: AsRef<Shape + 'a>>
+where
+    Box<Shape + 'a>: From<T>,
+{
+    pub shape: &'a T,
+}
+
 #[cfg(test)]
 mod tests {
     use super::*;
@@ -85,6 +112,9 @@ mod tests {
         // SAFETY: the value borrows only 'static data.
         let back = unsafe { Drawing::make(owned) };
         assert_eq!(back.sides.map(|shape| shape.sides()), Some(4));
+        static FIVE: Square = Square(5);
+        let framed = Framed { shape: &FIVE }.transform_owned();
+        assert_eq!(framed.shape.as_ref().sides(), 5);
         round_trip(manual::try::<u16> {
             async: Some(9),
             try: &ASYNC,
