@@ -72,8 +72,8 @@ void prove_first_field(Source& source, FieldProof& proof) {
   list.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
   const Binding& binding = list.entries()[0].bindings[0];
   Fault fault;
-  owned_conversion(*binding.field, 0, names, source.arena, proof.bounds, proof.conversion_tokens, fault);
-  borrowed_assertion(binding, names, source.arena, proof.assertion_tokens, fault);
+  owned_conversion(*binding.field, 0, names, {}, source.arena, proof.bounds, proof.conversion_tokens, fault);
+  borrowed_assertion(binding, names, {}, source.arena, proof.assertion_tokens, fault);
   EXPECT_FALSE(fault.raised()) << fault.what();
   ASSERT_LE(proof.bounds.size(), 1u);
   if (!proof.bounds.empty()) {
