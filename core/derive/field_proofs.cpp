@@ -49,7 +49,7 @@ void borrowed_assertion(const Binding& binding, const ParamNameSet& names, const
   const Type* at_a = replace_lifetime(type, custom_lt("'a", fault), arena);
   TokenBuilder b(out);
   if (binding_owned) {
-    b.quote<"let _: & $0 = & < $1 as $3::Tetherable<'a>>::transform(& $2);">(
+    b.quote<"let _: & $0 = & < $1 as $3::Tetherable<'a>>::transform(unsafe { &*(& $2 as *const _) });">(
         {piece(*at_a), piece(*at_static), piece(binding.ident), crate_root(crate_path)});
   } else {
     b.quote<"let _: & $0 = & < $1 as $3::Tetherable<'a>>::transform($2);">(

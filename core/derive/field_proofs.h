@@ -24,8 +24,10 @@ void owned_conversion(const Field& field, uint32_t index, const ParamNameSet& na
 // `let _: &Ty<'a> = &<Ty<'static> as tether::Tetherable<'a>>::transform(b);`
 // for a binding whose type mentions a type parameter or a lifetime;
 // nothing otherwise. For a binding that holds the field itself, moved into
-// it, not a reference to it, the check borrows the binding: `..::transform(&b)`.
-// A check by value would let an unsizing coercion (`Cell<&'static dyn Tr>` to
+// it, not a reference to it, the check borrows the binding, through a pointer
+// so that the borrow may last for `'a` as a borrow of the field would:
+// `..::transform(unsafe { &*(&b as *const _) })`, in code that never runs. A
+// check by value would let an unsizing coercion (`Cell<&'static dyn Tr>` to
 // `Cell<&'a dyn Tr>`) pass for covariance. A fault in the derive raises `fault`.
 void borrowed_assertion(const Binding& binding, const ParamNameSet& names, const TokenSlice& crate_path, Arena& arena,
                         TokenStream& out, Fault& fault, bool binding_owned = false);
