@@ -26,10 +26,16 @@ pub struct Record<'x> {
 
 #[test]
 fn deprecated_members_convert() {
-    let event: Event<'static, u8> = Event::Named { text: "t", values: vec![1] };
+    let event: Event<'static, u8> = Event::Named {
+        text: "t",
+        values: vec![1],
+    };
     let shorter: &Event<'_, u8> = event.transform();
     assert!(matches!(shorter, Event::Named { text: "t", .. }));
-    let record = Record { new: 2, ..Record::from_text("old") };
+    let record = Record {
+        new: 2,
+        ..Record::from_text("old")
+    };
     assert_eq!(record.transform_owned().new, 2);
 }
 

@@ -3,13 +3,22 @@ use tth::{Tetherable, Tethered};
 
 fn words(text: &str) -> Words<'_> {
     let mut parts = text.split(' ');
-    Words { first: parts.next().unwrap_or(""), rest: parts.collect() }
+    Words {
+        first: parts.next().unwrap_or(""),
+        rest: parts.collect(),
+    }
 }
 
 #[test]
 fn each_form_reaches_the_renamed_runtime() {
     let document = Tethered::<Words<'static>, String>::new(String::from("a b c"), words);
-    assert_eq!(document.get(), &Words { first: "a", rest: vec!["b", "c"] });
+    assert_eq!(
+        document.get(),
+        &Words {
+            first: "a",
+            rest: vec!["b", "c"]
+        }
+    );
 
     let text = String::from("short");
     let choice: Choice<'static, u8> = Choice::Values(vec![1, 2]);
