@@ -22,6 +22,32 @@ const Type& unwrapped(const Type& type) {
   return type;
 }
 
+bool is_self(const TypePath& node) {
+  const Path& path = node.path;
+  return !node.qself && !path.leading_colon.present() && path.segments.size() == 1 && !path.segments[0].args &&
+         path.segments[0].ident.is("Self");
+}
+
+// Whether `Self` occurs in a qualified path's self type or trait, outside
+// expressions: `<Vec<Self> as Tr>::Assoc` depends on the item's lifetime as
+// `<Self as Tr>::Assoc` does.
+class SelfFinder : public Visit {
+ public:
+  void visit_type_path(const TypePath& node) override {
+    found = found || is_self(node);
+    if (!found) Visit::visit_type_path(node);
+  }
+  void visit_expr(const Expr&) override {}
+
+  bool found = false;
+};
+
+bool mentions_self(const QSelf& qself) {
+  SelfFinder finder;
+  finder.visit_qself(qself);
+  return finder.found;
+}
+
 class OpaqueTypeFinder : public Visit {
  public:
   explicit OpaqueTypeFinder(const ParamNameSet& names) : names_(names) {}
@@ -55,10 +81,11 @@ class OpaqueTypeFinder : public Visit {
     return !segment.args && is_self_or_parameter(segment.ident);
   }
 
-  // `T::Assoc`, `Self::Assoc`, `<T as Tr>::Assoc`, `<Self>::Assoc`. A path
-  // with a leading `::` starts at a crate, not at a parameter.
+  // `T::Assoc`, `Self::Assoc`, `<T as Tr>::Assoc`, `<Self>::Assoc`,
+  // `<Vec<Self> as Tr<Self>>::Assoc`. A path with a leading `::` starts at a
+  // crate, not at a parameter.
   bool is_associated_type(const TypePath& node) const {
-    if (node.qself) return is_self_or_parameter(*node.qself->self_type);
+    if (node.qself) return is_self_or_parameter(*node.qself->self_type) || mentions_self(*node.qself);
     const Path& path = node.path;
     return !path.leading_colon.present() && path.segments.size() >= 2 && is_self_or_parameter(path.segments[0].ident);
   }

@@ -144,6 +144,8 @@ TEST(ManualRefusals, OpaqueFieldTypesAtTheirFirstToken) {
       {"struct S<'x, T>(^<T>::Assoc);", kAssoc},
       {"struct S<'x>(^<Self as Plain>::Assoc);", kAssoc},
       {"struct S<'x, T>(^<(T) as Tr<'x>>::Assoc);", kAssoc},
+      {"struct S<'x>(^<Vec<Self> as Tr>::Assoc);", kAssoc},
+      {"struct S<'x>(^<u8 as Tr<Option<Self>>>::Assoc);", kAssoc},
       {"struct S<'x, T>(fn(&'x u8) -> ^T::Out);", kAssoc},
       {"struct S<'x, T>(Box<dyn Iterator<Item = ^T::Item> + 'x>);", kAssoc},
       {"struct S<'x, T>(^T::A<ty!(u8)>);", kAssoc},

@@ -24,3 +24,22 @@ pub struct Shown<'x> {
 pub struct Shown<'x> {
     pub c: &'x dyn Display,
 }
+
+// `Self` inside the qualified self type hides the lifetime as well.
+#[cfg(feature = "fault")]
+impl<'x> Plain for Vec<Listed<'x>> {
+    type Assoc = std::cell::Cell<&'x dyn Display>;
+}
+
+#[cfg(feature = "fault")]
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub struct Listed<'x> {
+    pub c: <Vec<Self> as Plain>::Assoc, //~ ERROR @12 derive(Tetherable) cannot see through an associated type in a field type in manual-covariance mode: write the type out, or leave out prove_covariance_manually
+}
+
+#[cfg(not(feature = "fault"))]
+#[derive(Tetherable)]
+pub struct Listed<'x> {
+    pub c: &'x dyn Display,
+}
