@@ -56,11 +56,16 @@ use proc_macro::TokenStream;
 ///   `Vec<Tree<'x, T>>`, needs its own impl to prove its own impl, and the
 ///   compiler stops with "overflow evaluating the requirement" (E0275).
 ///
-/// Both compile in the default form when the item is covariant.
+/// - A field type that the derive cannot see into is refused: a macro in type
+///   position (`ty!(..)`), or an associated type of `Self` or of a type
+///   parameter (`T::Item`, `<Self as Tr>::Assoc`). The lifetime it may hide
+///   would go unchecked; write the type out.
+///
+/// All of these compile in the default form when the item is covariant.
 ///
 /// The generated code names the trait as `tether::Tetherable`: depend on the
 /// `tether` crate, whose `derive` feature (on by default) re-exports this
-/// derive beside the trait.
+/// derive beside the trait, or name it with `crate = ..` (below).
 ///
 /// [`Tetherable`]: ../tether/trait.Tetherable.html
 /// [`Tethered`]: ../tether/struct.Tethered.html
@@ -192,11 +197,47 @@ use proc_macro::TokenStream;
 /// assert_eq!(table.source, "cell");
 /// ```
 ///
+/// # The runtime under another name
+///
+/// A crate that depends on the `tether` crate under another name, or reaches
+/// it through a re-export, names it with `#[tether(crate = path)]`; the path
+/// may also be written as a string, `crate = "path"`. With a dependency
+/// renamed in `Cargo.toml`,
+///
+/// ```toml
+/// [dependencies]
+/// tth = { package = "tether", path = "../tether-derive/runtime" }
+/// ```
+///
+/// the items derive with `crate = tth`; a re-export works the same way:
+///
+/// ```
+/// mod reexport {
+///     pub use tether as tth;
+/// }
+/// use reexport::tth::Tetherable;
+///
+/// #[derive(Tetherable)]
+/// #[tether(crate = reexport::tth, prove_covariance_manually)]
+/// struct Parsed<'x, T> {
+///     name: &'x str,
+///     values: Vec<T>,
+/// }
+///
+/// let parsed = Parsed { name: "n", values: vec![1u8] }.transform_owned();
+/// assert_eq!(parsed.values, [1]);
+/// ```
+///
+/// A `#[tether(..)]` list that holds `crate` is a list of options separated
+/// by `,`: `crate = path` and `prove_covariance_manually`. Any other option, a
+/// value that is not a path, or a second `crate` is a compile error.
+///
 /// # Known limits
 ///
-/// - The generated code uses the relative paths `core::` and `tether::`. A
-///   local module named `core` or `tether`, or `#![no_implicit_prelude]`,
-///   breaks them; rename the module, or keep the derived item outside it.
+/// - The generated code uses the relative path `core::`. A local module named
+///   `core`, or `#![no_implicit_prelude]`, breaks it; rename the module, or
+///   keep the derived item outside it. A local module named `tether` is
+///   passed by with `#[tether(crate = ::tether)]`.
 #[proc_macro_derive(Tetherable, attributes(tether))]
 pub fn tetherable_derive(input: TokenStream) -> TokenStream {
     let flat = flatten::flatten(input);

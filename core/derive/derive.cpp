@@ -1,6 +1,7 @@
 #include "derive/derive.h"
 
 #include "derive/manual.h"
+#include "derive/options.h"
 #include "derive/prepare.h"
 #include "syntax/grammar.h"
 #include "syntax/parse.h"
@@ -11,9 +12,9 @@ namespace {
 
 constexpr const char* kMultipleLifetimes = "derive(Tetherable) cannot have multiple lifetime parameters";
 
-Outcome one_lifetime_impl(const DeriveInput& input, const PreparedParams& params, Arena& arena, TokenStream& impl,
-                          Error& error) {
-  if (!selects_manual_covariance(input.attrs)) {
+Outcome one_lifetime_impl(const DeriveInput& input, const DeriveOptions& options, const PreparedParams& params,
+                          Arena& arena, TokenStream& impl, Error& error) {
+  if (!options.manual_covariance) {
     covariant_impl(params, impl);
     return Outcome::Impl;
   }
@@ -23,12 +24,15 @@ Outcome one_lifetime_impl(const DeriveInput& input, const PreparedParams& params
 }  // namespace
 
 Outcome tetherable_derive_impl(const DeriveInput& input, Arena& arena, TokenStream& impl, Error& error) {
+  DeriveOptions options;
+  if (!read_options(input.attrs, options, error)) return Outcome::Refused;
   Fault fault;
-  const PreparedParams params = prepare_params(input, arena, fault);
+  PreparedParams params = prepare_params(input, arena, fault);
   if (fault.raised()) return fault_outcome(fault, error);
+  params.crate_path = options.crate_path.slice();
   switch (params.lifetime_count) {
     case 0: lifetime_free_impl(params, impl); return Outcome::Impl;
-    case 1: return one_lifetime_impl(input, params, arena, impl, error);
+    case 1: return one_lifetime_impl(input, options, params, arena, impl, error);
     default: error = Error::at(first_span(input.generics), kMultipleLifetimes); return Outcome::Refused;
   }
 }

@@ -5,11 +5,12 @@
 //
 // No reference may point at a field of a `#[repr(packed)]` struct, which
 // may be unaligned, not even in code that never runs. There `transform`
-// checks the same conversions on the fields moved out of an owned value, in
-// a closure that is never called.
+// checks the same conversions on borrows of the fields moved out of an owned
+// value, in a closure that is never called.
 #include "derive/manual.h"
 
 #include "derive/field_proofs.h"
+#include "derive/opaque_fields.h"
 #include "derive/visitor.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
@@ -55,21 +56,52 @@ bool is_packed(const List<Attribute>& attrs) {
   return false;
 }
 
+bool is_deprecated(const List<Attribute>& attrs) {
+  for (const Attribute& attr : attrs) {
+    const Path* path = attr.path;
+    if (path && !path->leading_colon.present() && path->segments.size() == 1 &&
+        path->segments[0].ident.is("deprecated"))
+      return true;
+  }
+  return false;
+}
+
+bool any_field_deprecated(const Fields& fields) {
+  for (const auto& pair : fields.fields.pairs) {
+    if (is_deprecated(pair.value.attrs)) return true;
+  }
+  return false;
+}
+
+// The patterns and constructions name every variant and field, so a
+// deprecated one would warn, or fail under `deny(deprecated)`, in code the
+// user did not write.
+bool names_deprecated_member(const DeriveInput& input) {
+  if (input.data_kind != DataKind::Enum) return any_field_deprecated(input.fields);
+  for (const auto& pair : input.variants.pairs) {
+    if (is_deprecated(pair.value.attrs) || any_field_deprecated(pair.value.fields)) return true;
+  }
+  return false;
+}
+
 // The owned walk runs first: it alone fills the field bounds.
-void walk_fields(const VariantList& variants, const ParamNameSet& names, Arena& arena, bool packed, Walks& walks) {
+void walk_fields(const VariantList& variants, const ParamNameSet& names, const TokenSlice& crate_path, Arena& arena,
+                 bool packed, Walks& walks) {
   variants.variant_arms(
       [&](const VariantEntry& entry, TokenStream& out) {
         construction(
             entry,
             [&](const Field& field, uint32_t index, TokenStream& value) {
-              owned_conversion(field, index, names, arena, walks.field_bounds, value, walks.fault);
+              owned_conversion(field, index, names, crate_path, arena, walks.field_bounds, value, walks.fault);
             },
             out);
       },
       walks.owned_arms);
-  variants.binding_arms([&](const Binding& binding,
-                            TokenStream& out) { borrowed_assertion(binding, names, arena, out, walks.fault, packed); },
-                        walks.borrowed_arms);
+  variants.binding_arms(
+      [&](const Binding& binding, TokenStream& out) {
+        borrowed_assertion(binding, names, crate_path, arena, out, walks.fault, packed);
+      },
+      walks.borrowed_arms);
 }
 
 }  // namespace
@@ -85,13 +117,15 @@ Outcome manual_covariance_impl(const DeriveInput& input, const PreparedParams& p
   variants.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
 
   const ParamNameSet names(params.type_names.data(), params.type_names.size());
+  if (!refuse_opaque_field_types(input, names, error)) return Outcome::Refused;
   Walks walks;
   walks.owned_arms.trees.reserve(kArmsReserve);
   walks.borrowed_arms.trees.reserve(kArmsReserve);
   const bool packed = is_packed(input.attrs);
-  walk_fields(variants, names, arena, packed, walks);
+  walk_fields(variants, names, params.crate_path, arena, packed, walks);
   if (walks.fault.raised()) return fault_outcome(walks.fault, error);
 
+  if (names_deprecated_member(input)) TokenBuilder(out).quote<"#[allow(deprecated)]">();
   one_lifetime_impl_head(params, walks.field_bounds, out);
   const uint32_t body = out.open_group_call_site(Delimiter::Brace);
   output_type_item(params, out);

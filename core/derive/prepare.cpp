@@ -90,12 +90,6 @@ bool has_output_variant(const DeriveInput& input) {
   return false;
 }
 
-bool attribute_selects_manual_covariance(const Attribute& attr) {
-  if (attr.args_kind != AttrArgsKind::Delimited) return false;
-  Ident argument;
-  return parse_single_ident(attr.args, argument) && argument.is("prove_covariance_manually");
-}
-
 }  // namespace
 
 PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fault) {
@@ -127,13 +121,6 @@ PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fau
   params.callback_param = callback_param_name(input.generics, arena);
   params.has_output_variant = has_output_variant(input);
   return params;
-}
-
-bool selects_manual_covariance(const List<Attribute>& attrs) {
-  for (const Attribute& attr : attrs) {
-    if (attribute_selects_manual_covariance(attr)) return true;
-  }
-  return false;
 }
 
 }  // namespace tether

@@ -1,5 +1,5 @@
 // Preparation: the item's type parameters in the forms every impl template
-// prints, and the attribute test that picks the manual-covariance impl.
+// prints.
 #pragma once
 
 #include "derive/templates.h"
@@ -11,9 +11,5 @@ namespace tether {
 // The prepared values of the item; the predicates of the static bounds
 // point into tokens kept in `arena`. A fault in the derive raises `fault`.
 PreparedParams prepare_params(const DeriveInput& input, Arena& arena, Fault& fault);
-
-// Whether one of the item's outer attributes has a delimited argument list
-// holding exactly the identifier `prove_covariance_manually`.
-bool selects_manual_covariance(const List<Attribute>& attrs);
 
 }  // namespace tether

@@ -1,6 +1,7 @@
 // The lifetime-free and the covariant impls, and the `make` and
 // `transform_mut` items that the covariant and manual-covariance impls share.
 #include "derive/templates.h"
+#include "derive/options.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
 
@@ -12,21 +13,22 @@ Ident callback_param(const PreparedParams& params) { return Ident{params.callbac
 
 void write_self_output(const void*, TokenStream& out) { TokenBuilder(out).quote<"Self::Output">(); }
 
-void write_qualified_output(const void*, TokenStream& out) {
-  TokenBuilder(out).quote<"<Self as tether::Tetherable<'a>>::Output">();
+void write_qualified_output(const void* params, TokenStream& out) {
+  TokenBuilder(out).quote<"<Self as $0::Tetherable<'a>>::Output">(
+      {crate_root(static_cast<const PreparedParams*>(params)->crate_path)});
 }
 
 }  // namespace
 
 Piece self_output(const PreparedParams& params) {
-  return {params.has_output_variant ? write_qualified_output : write_self_output, nullptr};
+  return {params.has_output_variant ? write_qualified_output : write_self_output, &params};
 }
 
 void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
   const Ident f = callback_param(params);
   TokenBuilder(out)
       .quote<
-          "unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 < $2 > where $3 $6 Self: Sized {"
+          "unsafe impl<'a, $0 > $7::Tetherable<'a> for $1 < $2 > where $3 $6 Self: Sized {"
           "  type Output = Self;"
           "  #[inline] fn transform(&self) -> & $5 { self }"
           "  #[inline] fn transform_owned(self) -> $5 { self }"
@@ -34,14 +36,15 @@ void lifetime_free_impl(const PreparedParams& params, TokenStream& out) {
           "  #[inline] fn transform_mut< $4 >(&'a mut self, f: $4 )"
           "  where $4: 'static + for<'b> FnOnce(&'b mut $5 ) { f(self) }"
           "}">({separated(params.decls), piece(params.item_ident), separated(params.names),
-                terminated(params.static_bounds), piece(f), self_output(params), terminated(params.item_predicates)});
+                terminated(params.static_bounds), piece(f), self_output(params), terminated(params.item_predicates),
+                crate_root(params.crate_path)});
 }
 
 void one_lifetime_impl_head(const PreparedParams& params, const Scratch<WherePredicate*>& field_bounds,
                             TokenStream& out) {
-  TokenBuilder(out).quote<"unsafe impl<'a, $0 > tether::Tetherable<'a> for $1 <'static, $2 > where $3 $4 $5">(
+  TokenBuilder(out).quote<"unsafe impl<'a, $0 > $6::Tetherable<'a> for $1 <'static, $2 > where $3 $4 $5">(
       {separated(params.decls), piece(params.item_ident), separated(params.names), terminated(params.static_bounds),
-       terminated(field_bounds), terminated(params.item_predicates)});
+       terminated(field_bounds), terminated(params.item_predicates), crate_root(params.crate_path)});
 }
 
 void output_type_item(const PreparedParams& params, TokenStream& out) {

@@ -28,6 +28,9 @@ struct PreparedParams {
   // `Self::Output` would be ambiguous between the variant and the
   // associated type.
   bool has_output_variant = false;
+  // The root of the runtime's paths, from `#[tether(crate = ..)]`; empty:
+  // `tether` (derive/options.h).
+  TokenSlice crate_path;
 };
 
 // How the templates name the associated type: `Self::Output`, or

@@ -73,6 +73,38 @@
 //! commonly made of; each impl's documentation says why it is sound, and the
 //! trait's documentation why some types have none.
 //!
+//! # Under another name
+//!
+//! The derived impls reach this crate by the path `tether`. A crate that
+//! depends on it under another name, or reaches it through a re-export of
+//! its own, gives the path with `#[tether(crate = path)]` (or `crate =
+//! "path"`). With the dependency renamed in `Cargo.toml`,
+//!
+//! ```toml
+//! [dependencies]
+//! tth = { package = "tether", path = "../tether-derive/runtime" }
+//! ```
+//!
+//! an item derives with `crate = tth`, here through a module that stands for
+//! the renamed crate:
+//!
+//! ```
+//! mod tth {
+//!     pub use tether::*;
+//! }
+//! use tth::Tetherable;
+//!
+//! #[derive(Tetherable)]
+//! #[tether(crate = tth)]
+//! struct Parsed<'x> {
+//!     name: &'x str,
+//! }
+//!
+//! let stored: Parsed<'static> = Parsed { name: "a" };
+//! let view: &Parsed<'_> = stored.transform();
+//! assert_eq!(view.name, "a");
+//! ```
+//!
 //! # Features
 //!
 //! - `derive` (default): re-exports `#[derive(Tetherable)]`.

@@ -130,7 +130,9 @@ TEST(Adversarial, DeepNesting) {
         {"pointers", repeat("*const ", depth) + "u8"},
         {"tuples", nest("(u8, ", "&'a u8", ")", depth)},
         {"function pointers", nest("fn(", "&'a u8", ")", depth)},
-        {"qualified paths", nest("<", "T", " as Tr>::A", depth)},
+        // The innermost self type is no parameter: the manual form refuses
+        // an associated type of one.
+        {"qualified paths", nest("<", "&'a T", " as Tr>::A", depth)},
     };
   };
   std::vector<Case> cases;
@@ -146,8 +148,9 @@ TEST(Adversarial, DeepNesting) {
   cases.push_back({"attribute arguments", "#[a" + nest("(", "x", ")", kDeep) + "] struct S;", kImpl});
   cases.push_back({"doc attribute in a group", "#[doc = " + nest("(", "\"x\"", ")", kDeep) + "] struct S;", kImpl});
   cases.push_back({"macro type", "struct S<'a>(m!" + nest("(", "&'a u8", ")", kDeep) + ");", kImpl});
-  cases.push_back(
-      {"macro type, manual", kManual + "struct S<'a, T>(m!" + nest("[", "&'a T", "]", kDeep) + ");", kImpl});
+  cases.push_back({"macro type, manual", kManual + "struct S<'a, T>(m!" + nest("[", "&'a T", "]", kDeep) + ");",
+                   "derive(Tetherable) cannot see inside a macro in a field type in manual-covariance mode: write the "
+                   "type out, or leave out prove_covariance_manually"});
   cases.push_back({"macro in an array length", "struct S([u8; m!" + nest("{", "1", "}", kDeep) + "]);", kImpl});
   cases.push_back({"unclosed", "struct S(" + repeat("(", kDeep) + ");", "lex error: unclosed delimiter: `(`"});
   expect_cases(cases);

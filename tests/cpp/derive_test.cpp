@@ -246,6 +246,91 @@ TEST(DeriveErrors, CompileErrorsAtTheirSpans) {
   }
 }
 
+// An option list that holds a `crate` option is read whole: each fault is
+// reported at its token, before the multiple-lifetime error. `^` in the item
+// marks the token; it is taken out before the derive runs.
+TEST(DeriveErrors, OptionListErrorsAtTheirTokens) {
+  constexpr const char* kUnknown =
+      "derive(Tetherable) unknown option: expected `crate = path` or `prove_covariance_manually`";
+  constexpr const char* kNotAPath = "derive(Tetherable) expected a path as the value of `crate`";
+  constexpr const char* kDuplicate = "derive(Tetherable) duplicate `crate` option";
+  struct Case {
+    const char* item;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"#[tether(crate = tth, ^extra)] struct S;", kUnknown},
+      {"#[tether(crate = tth,^, prove_covariance_manually)] struct S<'x>(&'x u8);", kUnknown},
+      {"#[tether(^, crate = tth)] struct S;", kUnknown},
+      {"#[tether(^prove_covariance_manually(x), crate = tth)] struct S;", kUnknown},
+      {"#[tether(^(crate = tth), crate = tth)] struct S;", kUnknown},
+      {"#[tether(^crate)] struct S;", kUnknown},
+      {"#[tether(^crate == tth)] struct S;", kUnknown},
+      {"#[tether(crate ^= )] struct S;", kNotAPath},
+      {"#[tether(crate = ^, prove_covariance_manually)] struct S;", kNotAPath},
+      {"#[tether(crate = ^tth<u8>)] struct S;", kNotAPath},
+      {"#[tether(crate = ^tth::)] struct S;", kNotAPath},
+      {"#[tether(crate = ^_)] struct S;", kNotAPath},
+      {"#[tether(crate = ^(tth))] struct S;", kNotAPath},
+      {"#[tether(crate = ^b\"tth\")] struct S;", kNotAPath},
+      {"#[tether(crate = ^\"tth::\")] struct S;", kNotAPath},
+      {"#[tether(crate = ^\"t\\x74h\")] struct S;", kNotAPath},
+      {"#[tether(crate = ^\"r#tth\")] struct S;", kNotAPath},
+      {"#[tether(crate = ^\"tth\"suffix)] struct S;", kNotAPath},
+      {"#[tether(crate = tth)]\n#[tether(^crate = other)] struct S<'x, 'y>(&'x &'y u8);", kDuplicate},
+      {"#[tether(crate = tth, ^crate = 1)] struct S;", kDuplicate},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::string item = c.item;
+    const size_t mark = item.find('^');
+    ASSERT_NE(mark, std::string::npos);
+    item.erase(mark, 1);
+    Source source(item);
+    const testing::Derived out = testing::derive(source.tokens.slice(), source.arena);
+    ASSERT_EQ(out.error.messages.size(), 1u) << rust_text(out.tokens);
+    const Message& message = out.error.messages[0];
+    EXPECT_EQ(message.text, c.message);
+    const size_t line_start = item.rfind('\n', mark);
+    const size_t column = line_start == std::string::npos ? mark : mark - line_start - 1;
+    EXPECT_EQ(source.column_of(message.start), static_cast<int>(column));
+  }
+}
+
+// The root of every path into the runtime, as the options give it; an
+// attribute of another name, or one without a `crate` option, is read as
+// before.
+TEST(DeriveDispatch, CratePathRootsTheRuntimesPaths) {
+  struct Case {
+    const char* item;
+    const char* head;  // the impl up to `Tetherable`
+    Form form;
+  };
+  const Case cases[] = {
+      {"#[tether(crate = tth)] struct S;", "unsafe impl < 'a , > tth ::", Form::LifetimeFree},
+      {"#[tether(crate = ::tth)] struct S<'x>(&'x u8);", "unsafe impl < 'a , > :: tth ::", Form::Covariant},
+      {"#[tether(crate = crate::reexport::tth,)] struct S;",
+       "unsafe impl < 'a , > crate :: reexport :: tth ::", Form::LifetimeFree},
+      {"#[tether(crate = r#tth)] struct S;", "unsafe impl < 'a , > r#tth ::", Form::LifetimeFree},
+      {"#[tether(crate = \" tth ::re\")] struct S;", "unsafe impl < 'a , > tth :: re ::", Form::LifetimeFree},
+      {"#[tether(crate = r#\"::tth\"#)] struct S;", "unsafe impl < 'a , > :: tth ::", Form::LifetimeFree},
+      {"#[tether(crate = tth, prove_covariance_manually, prove_covariance_manually)] struct S<'x>(&'x u8);",
+       "unsafe impl < 'a , > tth ::", Form::Manual},
+      {"#[tether(crate = tth)] #[other(prove_covariance_manually)] struct S<'x>(&'x u8);",
+       "unsafe impl < 'a , > tth ::", Form::Manual},
+      {"#[serde(crate = \"other\")] #[tether::x(crate = y)] struct S;",
+       "unsafe impl < 'a , > tether ::", Form::LifetimeFree},
+      {"#[tether(prove_covariance_manually, crate_path = x)] struct S<'x>(&'x u8);",
+       "unsafe impl < 'a , > tether ::", Form::Covariant},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Expansion expansion = expand(c.item);
+    EXPECT_EQ(expansion.text.rfind(std::string(c.head) + " Tetherable", 0), 0u) << expansion.text;
+    EXPECT_EQ(form_of(expansion), c.form);
+  }
+}
+
 // The manual impl refuses a union with an error at the keyword; what the
 // compiler receives is its compile error alone, nothing of an impl.
 TEST(DeriveErrors, ManualUnionIsACompileError) {

@@ -72,8 +72,8 @@ void prove_first_field(Source& source, FieldProof& proof) {
   list.set_binding_styles([](const Binding&) { return BindingStyle::ByMove; });
   const Binding& binding = list.entries()[0].bindings[0];
   Fault fault;
-  owned_conversion(*binding.field, 0, names, source.arena, proof.bounds, proof.conversion_tokens, fault);
-  borrowed_assertion(binding, names, source.arena, proof.assertion_tokens, fault);
+  owned_conversion(*binding.field, 0, names, {}, source.arena, proof.bounds, proof.conversion_tokens, fault);
+  borrowed_assertion(binding, names, {}, source.arena, proof.assertion_tokens, fault);
   EXPECT_FALSE(fault.raised()) << fault.what();
   ASSERT_LE(proof.bounds.size(), 1u);
   if (!proof.bounds.empty()) {
@@ -114,6 +114,73 @@ TEST(ManualFieldProofs, BindingSpans) {
   const Span asserted = binding_in(proof.assertion_tokens);
   EXPECT_TRUE(asserted.is_located_at());
   EXPECT_EQ(source.column_of(asserted), static_cast<int>(source.text.find("pub")));
+}
+
+// ------------------------------------------------------------- refusals --
+
+// A field type whose lifetimes the derive cannot see is refused at its first
+// token (marked `^`, taken out before the derive runs): the first in field
+// order, the outermost first within a type. Expressions are not looked into,
+// and a path from a crate root or a qualified self type that is no parameter
+// is seen through. An item without a mark gets its impl.
+TEST(ManualRefusals, OpaqueFieldTypesAtTheirFirstToken) {
+  constexpr const char* kMacro =
+      "derive(Tetherable) cannot see inside a macro in a field type in manual-covariance mode: write the type out, "
+      "or leave out prove_covariance_manually";
+  constexpr const char* kAssoc =
+      "derive(Tetherable) cannot see through an associated type in a field type in manual-covariance mode: write "
+      "the type out, or leave out prove_covariance_manually";
+  constexpr const char* kUnion = "derive(Tetherable) cannot prove covariance manually for a union";
+  struct Case {
+    const char* item;     // after `#[tether(prove_covariance_manually)]`
+    const char* message;  // nullptr: an impl
+  };
+  const Case cases[] = {
+      {"struct S<'x>(&'x u8, ^ty!(Cell<&'x dyn Display>));", kMacro},
+      {"struct S<'x>(Vec<^::m::ty![u8]>);", kMacro},
+      {"struct S<'x, T>(&'x T, ^T::Assoc);", kAssoc},
+      {"struct S<'x, T>(Option<^r#T::Assoc<'x>>);", kAssoc},
+      {"struct S<'x>(&'x u8, ^Self::Assoc);", kAssoc},
+      {"struct S<'x, T>(^<T>::Assoc);", kAssoc},
+      {"struct S<'x>(^<Self as Plain>::Assoc);", kAssoc},
+      {"struct S<'x, T>(^<(T) as Tr<'x>>::Assoc);", kAssoc},
+      {"struct S<'x>(^<Vec<Self> as Tr>::Assoc);", kAssoc},
+      {"struct S<'x>(^<u8 as Tr<Option<Self>>>::Assoc);", kAssoc},
+      {"struct S<'x, T>(fn(&'x u8) -> ^T::Out);", kAssoc},
+      {"struct S<'x, T>(Box<dyn Iterator<Item = ^T::Item> + 'x>);", kAssoc},
+      {"struct S<'x, T>(^T::A<ty!(u8)>);", kAssoc},
+      {"struct S<'x, T>(<^ty!(T) as Tr>::A, T::B);", kMacro},
+      {"struct S<'x, T>((^ty!(u8), T::A));", kMacro},
+      {"enum E<'x, T> { A(&'x u8), B { b: u8, c: [^T::A; 2] }, C(ty!(u8)) }", kAssoc},
+      {"^union U<'x> { a: ty!(&'x u8) }", kUnion},
+      {"struct S<'x, T>(&'x T, [u8; T::N], Foo<{ m!() }>, ::T::X, <Vec<T> as Tr>::X, io::Result<T>, Self);", nullptr},
+      {"struct S<'x, T>(<u8 as Tr<T>>::X, Option<Box<Self>>, U::X);", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const std::string prefix = "#[tether(prove_covariance_manually)] ";
+    std::string item = prefix + c.item;
+    const size_t mark = item.find('^');
+    if (mark != std::string::npos) item.erase(mark, 1);
+    Source source(item);
+    const testing::Derived out = testing::derive(source.tokens.slice(), source.arena);
+    if (!c.message) {
+      EXPECT_EQ(out.outcome, Outcome::Impl) << testing::first_message(out.error);
+      continue;
+    }
+    ASSERT_EQ(out.error.messages.size(), 1u) << rust_text(out.tokens);
+    EXPECT_EQ(out.error.messages[0].text, c.message);
+    EXPECT_EQ(source.column_of(out.error.messages[0].start), static_cast<int>(mark));
+  }
+}
+
+// The covariant form is left to rustc, which checks the whole item.
+TEST(ManualRefusals, CovariantFormSeesMacrosAndAssociatedTypesThroughRustc) {
+  for (const char* item : {"struct S<'x, T>(ty!(&'x u8), T::Assoc);", "enum E<'x> { A(<Self as Tr>::X, &'x u8) }"}) {
+    SCOPED_TRACE(item);
+    Source source(item);
+    EXPECT_EQ(testing::derive(source.tokens.slice(), source.arena).outcome, Outcome::Impl);
+  }
 }
 
 // ---------------------------------------------------------------- golden --

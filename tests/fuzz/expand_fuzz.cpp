@@ -32,6 +32,16 @@ bool starts_with_words(TokenSlice out, std::initializer_list<std::string_view> w
   return true;
 }
 
+// The impl, after the lint attribute that may stand before it
+// (`#[allow(deprecated)]`).
+TokenSlice after_outer_attribute(TokenSlice out) {
+  if (out.size < 2 || !out[0].is_punct('#') || out[1].kind != TokenKind::Group ||
+      out[1].delimiter != Delimiter::Bracket)
+    return out;
+  const uint32_t impl = out[1].next(1);
+  return {out.data + impl, out.size - impl};
+}
+
 bool is_compile_error(TokenSlice out) {
   return starts_with_words(out, {":", ":", "core", ":", ":", "compile_error", "!"});
 }
@@ -63,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome outcome = tetherable_derive(tokens.slice(), arena, output, error);
   if (outcome == Outcome::Fault) fuzz::fail("internal fault", std::string(error.messages.front().text.view()) + "\n" + std::string(source));
   if (outcome == Outcome::Impl) {
-    if (!starts_with_words(output.slice(), {"unsafe", "impl"})) fuzz::fail("expansion is no impl", fuzz::render(output.slice()));
+    if (!starts_with_words(after_outer_attribute(output.slice()), {"unsafe", "impl"})) fuzz::fail("expansion is no impl", fuzz::render(output.slice()));
   } else {
     if (error.empty()) fuzz::fail("refused without a message", std::string(source));
     if (!output.empty()) fuzz::fail("refused after writing tokens", fuzz::render(output.slice()));

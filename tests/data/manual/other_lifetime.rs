@@ -1,2 +1,2 @@
 #[tether(prove_covariance_manually)]
-struct Holder<'long, T>(&'long T, Vec<T>, T::Assoc);
+struct Holder<'long, T>(&'long T, Vec<T>, u8);

@@ -1,0 +1,2 @@
+#[tether(crate = "::renamed :: tth",)]
+struct Parsed<'x>(&'x str);

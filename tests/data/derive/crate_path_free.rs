@@ -1,0 +1,5 @@
+#[tether(crate = tth)]
+enum Choice<T> {
+    Input(T),
+    Output,
+}

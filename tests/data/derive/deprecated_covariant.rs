@@ -1,0 +1,4 @@
+struct Old<'x> {
+    #[deprecated]
+    text: &'x str,
+}

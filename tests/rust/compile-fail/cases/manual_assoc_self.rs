@@ -1,0 +1,45 @@
+// An associated type of `Self` hides the lifetime it is defined with.
+use std::fmt::Display;
+use tether_derive::Tetherable;
+
+#[cfg(feature = "fault")]
+pub trait Plain {
+    type Assoc;
+}
+
+#[cfg(feature = "fault")]
+impl<'x> Plain for Shown<'x> {
+    type Assoc = std::cell::Cell<&'x dyn Display>;
+}
+
+#[cfg(feature = "fault")]
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub struct Shown<'x> {
+    pub c: <Self as Plain>::Assoc, //~ ERROR @12 derive(Tetherable) cannot see through an associated type in a field type in manual-covariance mode: write the type out, or leave out prove_covariance_manually
+}
+
+#[cfg(not(feature = "fault"))]
+#[derive(Tetherable)]
+pub struct Shown<'x> {
+    pub c: &'x dyn Display,
+}
+
+// `Self` inside the qualified self type hides the lifetime as well.
+#[cfg(feature = "fault")]
+impl<'x> Plain for Vec<Listed<'x>> {
+    type Assoc = std::cell::Cell<&'x dyn Display>;
+}
+
+#[cfg(feature = "fault")]
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub struct Listed<'x> {
+    pub c: <Vec<Self> as Plain>::Assoc, //~ ERROR @12 derive(Tetherable) cannot see through an associated type in a field type in manual-covariance mode: write the type out, or leave out prove_covariance_manually
+}
+
+#[cfg(not(feature = "fault"))]
+#[derive(Tetherable)]
+pub struct Listed<'x> {
+    pub c: &'x dyn Display,
+}
