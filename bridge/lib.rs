@@ -58,8 +58,10 @@ use proc_macro::TokenStream;
 ///
 /// - A field type that the derive cannot see into is refused: a macro in type
 ///   position (`ty!(..)`), or an associated type of `Self` or of a type
-///   parameter (`T::Item`, `<Self as Tr>::Assoc`). The lifetime it may hide
-///   would go unchecked; write the type out.
+///   parameter (`T::Item`, `<Self as Tr>::Assoc`), or `Self` itself, behind
+///   which a type alias may hide such an associated type (`Alias<Self>`).
+///   The lifetime it may hide would go unchecked; write the type out (the
+///   item's own type by its name).
 ///
 /// All of these compile in the default form when the item is covariant.
 ///

@@ -13,6 +13,9 @@ constexpr const char* kMacroInFieldType =
 constexpr const char* kAssociatedTypeInFieldType =
     "derive(Tetherable) cannot see through an associated type in a field type in manual-covariance mode: write the "
     "type out, or leave out prove_covariance_manually";
+constexpr const char* kSelfInFieldType =
+    "derive(Tetherable) cannot see through `Self` in a field type in manual-covariance mode: write the type out, or "
+    "leave out prove_covariance_manually";
 
 // The type inside parentheses and invisible groups: `(T)` and a `$t:ty`
 // fragment name the type they hold.
@@ -57,6 +60,7 @@ class OpaqueTypeFinder : public Visit {
     if (node.kind == TypeKind::Macro) return refuse(node, kMacroInFieldType);
     if (const auto* path = node_as<TypePath>(&node); path && is_associated_type(*path))
       return refuse(node, kAssociatedTypeInFieldType);
+    if (const auto* path = node_as<TypePath>(&node); path && is_self(*path)) return refuse(node, kSelfInFieldType);
     Visit::visit_type(node);
   }
   void visit_expr(const Expr&) override {}

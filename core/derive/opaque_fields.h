@@ -1,8 +1,9 @@
 // Field types that the manual-covariance impl refuses because it cannot see
 // the lifetimes they hold: a macro in type position (`ty!(Cell<&'x dyn D>)`)
 // and an associated type of `Self` or of a type parameter (`T::Assoc`,
-// `<Self as Tr>::Assoc`). Such a field would be moved unchecked while its type
-// at `'static` may coerce by value to one at `'a` that is not a subtype of it.
+// `<Self as Tr>::Assoc`), and `Self` itself, which an alias can hide such an
+// associated type behind (`Alias<Self>` for `<Vec<Self> as Tr>::Assoc`). Such a field would be moved unchecked while
+// its type at `'static` may coerce by value to one at `'a` that is not a subtype of it.
 #pragma once
 
 #include "derive/visitor.h"

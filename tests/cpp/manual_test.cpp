@@ -122,7 +122,8 @@ TEST(ManualFieldProofs, BindingSpans) {
 // token (marked `^`, taken out before the derive runs): the first in field
 // order, the outermost first within a type. Expressions are not looked into,
 // and a path from a crate root or a qualified self type that is no parameter
-// is seen through. An item without a mark gets its impl.
+// is seen through. `Self` is refused wherever it stands outside expressions: a
+// type alias may hide an associated type of it. An item without a mark gets its impl.
 TEST(ManualRefusals, OpaqueFieldTypesAtTheirFirstToken) {
   constexpr const char* kMacro =
       "derive(Tetherable) cannot see inside a macro in a field type in manual-covariance mode: write the type out, "
@@ -130,6 +131,9 @@ TEST(ManualRefusals, OpaqueFieldTypesAtTheirFirstToken) {
   constexpr const char* kAssoc =
       "derive(Tetherable) cannot see through an associated type in a field type in manual-covariance mode: write "
       "the type out, or leave out prove_covariance_manually";
+  constexpr const char* kSelf =
+      "derive(Tetherable) cannot see through `Self` in a field type in manual-covariance mode: write the type out, "
+      "or leave out prove_covariance_manually";
   constexpr const char* kUnion = "derive(Tetherable) cannot prove covariance manually for a union";
   struct Case {
     const char* item;     // after `#[tether(prove_covariance_manually)]`
@@ -153,8 +157,13 @@ TEST(ManualRefusals, OpaqueFieldTypesAtTheirFirstToken) {
       {"struct S<'x, T>((^ty!(u8), T::A));", kMacro},
       {"enum E<'x, T> { A(&'x u8), B { b: u8, c: [^T::A; 2] }, C(ty!(u8)) }", kAssoc},
       {"^union U<'x> { a: ty!(&'x u8) }", kUnion},
-      {"struct S<'x, T>(&'x T, [u8; T::N], Foo<{ m!() }>, ::T::X, <Vec<T> as Tr>::X, io::Result<T>, Self);", nullptr},
-      {"struct S<'x, T>(<u8 as Tr<T>>::X, Option<Box<Self>>, U::X);", nullptr},
+      {"struct S<'x>(&'x u8, Alias<^Self>);", kSelf},
+      {"struct S<'x, T>(Vec<T>, Option<Box<^Self>>);", kSelf},
+      {"enum E<'x> { A(&'x u8), B(*const ^Self, Self::X) }", kSelf},
+      {"struct S<'x, T>(&'x T, [u8; T::N], Foo<{ m!() }>, ::T::X, <Vec<T> as Tr>::X, io::Result<T>, [u8; "
+       "size_of::<Self>()]);",
+       nullptr},
+      {"struct S<'x, T>(<u8 as Tr<T>>::X, Option<Box<S<'x, T>>>, U::X);", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

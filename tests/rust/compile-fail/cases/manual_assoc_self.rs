@@ -43,3 +43,29 @@ pub struct Listed<'x> {
 pub struct Listed<'x> {
     pub c: &'x dyn Display,
 }
+
+// A type alias hides such an associated type behind a plain path, so `Self`
+// is refused wherever it stands in a manual-form field type.
+#[cfg(feature = "fault")]
+pub type Alias<X> = <Vec<X> as Plain>::Assoc;
+
+#[cfg(feature = "fault")]
+impl<'x> Plain for Vec<Aliased<'x>> {
+    type Assoc = std::cell::Cell<&'x dyn Display>;
+}
+
+#[cfg(feature = "fault")]
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub struct Aliased<'x> {
+    pub c: Alias<Self>, //~ ERROR @18 derive(Tetherable) cannot see through `Self` in a field type in manual-covariance mode: write the type out, or leave out prove_covariance_manually
+}
+
+// Written out, the item's own type is converted through the impl itself.
+#[cfg(not(feature = "fault"))]
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub struct Aliased<'x> {
+    pub name: &'x str,
+    pub next: Option<Box<Aliased<'x>>>,
+}
