@@ -32,7 +32,6 @@ class OutputCopy : public Fold {
 
   Type* fold_type(const Type& node) override;
   Expr* fold_expr(const Expr& node) override;
-  GenericArg* fold_generic_arg(const GenericArg& node) override;
 };
 
 // Bounds as written (each with the `+` after it) for the derive's output.
