@@ -195,6 +195,15 @@ TEST(ExprRoundTrip, PrintsAsWritten) {
     ASSERT_NE(parsed.expr, nullptr) << parsed.message();
     EXPECT_EQ(printed(*parsed.expr), want);
   }
+  // Both indices and the dot between them carry the float literal's span.
+  Parsed parsed("x.0.1");
+  ASSERT_NE(parsed.expr, nullptr);
+  TokenStream out;
+  print(*parsed.expr, out);
+  ASSERT_EQ(out.size(), 5u);
+  const Span literal = parsed.tokens.trees[2].span;
+  for (uint32_t i = 2; i < 5; ++i) EXPECT_EQ(out.trees[i].span, literal);
+  EXPECT_EQ(out.trees[2].source, kNoSource);
 }
 
 // ------------------------------------------------------------------ scan --
