@@ -11,6 +11,7 @@
 // and `for`, in match arms and closure parameters, where a `:` starts a
 // type), and statements (a nested item is skipped whole: what it names is
 // not the expression's).
+#include "syntax/parse.h"
 #include "syntax/parse_internal.h"
 
 namespace tether {
@@ -72,13 +73,15 @@ bool postfix_chain(const Parser& p, unsigned n) {
 }
 
 // Whether an invisible group's contents, an expression, read the same
-// whatever operators stand around them.
-bool stands_alone(const Parser& p) {
+// whatever operators stand around them. Groups nested deeper than the
+// parser allows are refused when the scan enters them.
+bool stands_alone(const Parser& p, unsigned depth = 0) {
   unsigned n = 0;
   while (p.peek_punct("#", n)) n += p.peek_punct("!", n + 1) ? 3 : 2;
   const TokenTree* t = p.peek(n);
   if (!t) return true;
-  if (p.peek_invisible(n) && !p.peek(n + 1)) return stands_alone(p.inside_invisible(n));
+  if (p.peek_invisible(n) && !p.peek(n + 1))
+    return depth >= kMaxNesting || stands_alone(p.inside_invisible(n), depth + 1);
   if (p.peek_lifetime(n)) {  // a labelled block stands alone, a labelled loop does not
     const unsigned after = p.after_lifetime(n);
     return p.peek_punct(":", after) && p.peek_group(Delimiter::Brace, after + 1) && postfix_chain(p, after + 2);

@@ -422,6 +422,10 @@ TEST(ExprErrors, DeepNestingIsRefused) {
     EXPECT_EQ(parsed.expr, nullptr);
     EXPECT_EQ(parsed.message(), "nesting too deep: the item nests more than 512 levels");
   }
+  // Invisible groups too, which the scan looks into before it enters them.
+  Parsed invisible("1 * " + repeat("(", n) + "x + 1" + repeat(")", n), true);
+  EXPECT_EQ(invisible.expr, nullptr);
+  EXPECT_EQ(invisible.message(), "nesting too deep: the item nests more than 512 levels");
 }
 
 // Prefixes, operators and keywords nest no group: however many there are,
