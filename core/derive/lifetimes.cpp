@@ -1,7 +1,6 @@
 #include "derive/lifetimes.h"
 
 #include "derive/written.h"
-#include "syntax/grammar.h"
 #include "syntax/parse.h"
 
 namespace tether {
@@ -42,41 +41,10 @@ Type* OutputCopy::fold_type(const Type& node) {
   return paren;
 }
 
-Expr* OutputCopy::fold_expr(const Expr& node) {
-  const auto* group = node_as<ExprGroup>(&node);
-  if (!group || stands_alone(*group->expr)) return Fold::fold_expr(node);
-  auto* paren = make_node<ExprParen>(arena());
-  paren->attrs = group->attrs;
-  paren->paren = parentheses_of(group->group);
-  paren->expr = fold_expr(*group->expr);
-  return paren;
-}
-
-namespace {
-
-// A const argument holds a literal, a negative literal, a path or a block,
-// with nothing around it to read otherwise; parentheses would make it no
-// const argument, so its group stays.
-template <class Arg>
-GenericArg* keep_const_group(OutputCopy& fold, const Arg& node, Arena& arena) {
-  const auto* group = node_as<ExprGroup>(node.expr);
-  if (!group) return fold.Fold::fold_generic_arg(node);
-  Arg contents = node;
-  contents.expr = group->expr;
-  auto* out = static_cast<Arg*>(fold.Fold::fold_generic_arg(contents));
-  auto* kept = arena.make<ExprGroup>(*group);
-  kept->expr = out->expr;
-  out->expr = kept;
-  return out;
-}
-
-}  // namespace
-
-GenericArg* OutputCopy::fold_generic_arg(const GenericArg& node) {
-  if (const auto* arg = node_as<ConstArg>(&node)) return keep_const_group(*this, *arg, arena());
-  if (const auto* arg = node_as<AssocConst>(&node)) return keep_const_group(*this, *arg, arena());
-  return Fold::fold_generic_arg(node);
-}
+// The parser marked the groups that read otherwise (Expr::loose_groups);
+// the group of a const argument's whole value is never one of them:
+// parentheses would make it no const argument.
+Expr* OutputCopy::fold_expr(const Expr& node) { return rebuild_expr(node, true); }
 
 FreeLifetimes::Scope::~Scope() {
   while (owner_.bound_.size() > bound_count_) owner_.bound_.pop_back();

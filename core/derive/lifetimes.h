@@ -32,7 +32,6 @@ class OutputCopy : public Fold {
 
   Type* fold_type(const Type& node) override;
   Expr* fold_expr(const Expr& node) override;
-  GenericArg* fold_generic_arg(const GenericArg& node) override;
 };
 
 // Which lifetimes of a type are its own, free ones, as a traversal meets

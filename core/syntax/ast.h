@@ -1,13 +1,13 @@
 // The syntax tree of a derive input: item definitions, generics, types,
-// paths, expressions, patterns and statements. One node type per syntax
+// paths, and expressions held as tokens. One node type per syntax
 // form; every token of the source is kept in its node with its span, so the
 // printer gives back exactly the tokens it was built from. Nodes live in an
 // Arena, refer to their children by pointer and are never destroyed one by
 // one. A token field that the source did not have is left empty (`present()`
 // is false); an absent child is nullptr.
 //
-// A family of forms (types, expressions, patterns, statements, bounds,
-// generic parameters and arguments, where predicates, path arguments) is a
+// A family of forms (types, bounds, generic parameters and arguments,
+// where predicates, path arguments) is a
 // base struct with a kind tag and one node struct per kind, made by
 // `make_node`. Each family has a kind table, `TETHER_<FAMILY>_KINDS(X)`,
 // that lists every kind with its node struct; the kind enum and the
@@ -90,9 +90,7 @@ struct Punctuated {
 struct Type;
 struct Expr;
 struct AngleBracketedArgs;
-struct Pat;
 struct Path;
-struct Block;
 struct Attribute;
 struct TypeParamBound;
 struct GenericParam;
@@ -219,7 +217,7 @@ struct AngleBracketedArgs : PathArgs {
 };
 
 // `<T as Trait>` or `<T>` in front of a qualified path; the rest of the
-// path, starting with "::", is the TypePath's or ExprPath's `path`.
+// path, starting with "::", is the TypePath's or the Held path's `path`.
 struct QSelf {
   Punct lt;
   Type* self_type = nullptr;
@@ -508,564 +506,42 @@ struct TypeGroup : Type {
 
 // --------------------------------------------------------- expressions --
 
-// The expression kinds, each with its node. A chain link (see
-// expr_chain.h) names the field that holds its left operand; the printer,
-// Visit and Fold dispatch over this table, so a kind none of them handles
-// does not compile.
-#define TETHER_EXPR_LINKS(X)              \
-  X(Await, ExprAwait, base)               \
-  X(Binary, ExprBinary, left)             \
-  X(Call, ExprCall, func)                 \
-  X(Cast, ExprCast, expr)                 \
-  X(Field, ExprField, base)               \
-  X(Index, ExprIndex, expr)               \
-  X(MethodCall, ExprMethodCall, receiver) \
-  X(Try, ExprTry, expr)
-#define TETHER_EXPR_NON_LINKS(X) \
-  X(Array, ExprArray)            \
-  X(Assign, ExprAssign)          \
-  X(Async, ExprAsync)            \
-  X(Block, ExprBlock)            \
-  X(Break, ExprBreak)            \
-  X(Closure, ExprClosure)        \
-  X(Const, ExprConst)            \
-  X(Continue, ExprContinue)      \
-  X(ForLoop, ExprForLoop)        \
-  X(Group, ExprGroup)            \
-  X(If, ExprIf)                  \
-  X(Infer, ExprInfer)            \
-  X(Let, ExprLet)                \
-  X(Lit, ExprLit)                \
-  X(Loop, ExprLoop)              \
-  X(Macro, ExprMacro)            \
-  X(Match, ExprMatch)            \
-  X(Paren, ExprParen)            \
-  X(Path, ExprPath)              \
-  X(Range, ExprRange)            \
-  X(RawAddr, ExprRawAddr)        \
-  X(Reference, ExprReference)    \
-  X(Repeat, ExprRepeat)          \
-  X(Return, ExprReturn)          \
-  X(Struct, ExprStruct)          \
-  X(TryBlock, ExprTryBlock)      \
-  X(Tuple, ExprTuple)            \
-  X(Unary, ExprUnary)            \
-  X(Unsafe, ExprUnsafe)          \
-  X(While, ExprWhile)            \
-  X(Yield, ExprYield)
-// Every expression kind; X takes (kind, node) and, for a link, its left field.
-#define TETHER_EXPR_KINDS(X) TETHER_EXPR_LINKS(X) TETHER_EXPR_NON_LINKS(X)
+// What the traversals reach inside an expression: a type written in it (a
+// cast's, a `let` or closure parameter's annotation, a closure's return
+// type), a path that holds generic arguments or a qualified self
+// (`size_of::<T>()`, `<T as Tr>::N`, also in patterns, struct literals and
+// macro paths), or the `::<...>` of a method call.
+enum class HeldKind : uint8_t { Type, Path, Turbofish };
 
-enum class ExprKind : uint8_t { TETHER_EXPR_KINDS(TETHER_KIND_ENUMERATOR) };
-
-struct Expr {
-  ExprKind kind{};
-  List<Attribute> attrs;
-};
-
-struct Label {
-  Lifetime name;
-  Punct colon;
-};
-
-struct ExprArray : Expr {
-  static constexpr ExprKind kKind = ExprKind::Array;
-  Delim bracket;
-  Punctuated<Expr*> elems;
-};
-
-struct ExprAssign : Expr {
-  static constexpr ExprKind kKind = ExprKind::Assign;
-  Expr* left = nullptr;
-  Punct eq;
-  Expr* right = nullptr;
-};
-
-struct ExprAsync : Expr {
-  static constexpr ExprKind kKind = ExprKind::Async;
-  Ident async_kw;
-  Ident move_kw;
-  Block* block = nullptr;
-};
-
-struct ExprAwait : Expr {
-  static constexpr ExprKind kKind = ExprKind::Await;
-  Expr* base = nullptr;
-  Punct dot;
-  Ident await_kw;
-};
-
-// `op` is the operator as written, compound assignments (`+=`) included.
-struct ExprBinary : Expr {
-  static constexpr ExprKind kKind = ExprKind::Binary;
-  Expr* left = nullptr;
-  Punct op;
-  Expr* right = nullptr;
-};
-
-struct ExprBlock : Expr {
-  static constexpr ExprKind kKind = ExprKind::Block;
-  Label label;
-  Block* block = nullptr;
-};
-
-struct ExprBreak : Expr {
-  static constexpr ExprKind kKind = ExprKind::Break;
-  Ident break_kw;
-  Lifetime label;
-  Expr* value = nullptr;
-};
-
-struct ExprCall : Expr {
-  static constexpr ExprKind kKind = ExprKind::Call;
-  Expr* func = nullptr;
-  Delim paren;
-  Punctuated<Expr*> args;
-};
-
-struct ExprCast : Expr {
-  static constexpr ExprKind kKind = ExprKind::Cast;
-  Expr* expr = nullptr;
-  Ident as_kw;
+struct Held {
+  HeldKind kind = HeldKind::Type;
+  uint32_t start = 0;  // the first of its trees, counted from the expression's first
+  uint32_t size = 0;   // how many trees it spans
   Type* type = nullptr;
-};
-
-struct ClosureParam {
-  List<Attribute> attrs;
-  Pat* pat = nullptr;
-  Punct colon;
-  Type* type = nullptr;
-};
-
-struct ExprClosure : Expr {
-  static constexpr ExprKind kKind = ExprKind::Closure;
-  BoundLifetimes* binder = nullptr;
-  Ident const_kw;
-  Ident static_kw;
-  Ident async_kw;
-  Ident move_kw;
-  Punct first_bar;  // `|`, or `||` for no parameters (then second_bar is absent)
-  Punctuated<ClosureParam> params;
-  Punct second_bar;
-  ReturnType output;
-  Expr* body = nullptr;
-};
-
-struct ExprConst : Expr {
-  static constexpr ExprKind kKind = ExprKind::Const;
-  Ident const_kw;
-  Block* block = nullptr;
-};
-
-struct ExprContinue : Expr {
-  static constexpr ExprKind kKind = ExprKind::Continue;
-  Ident continue_kw;
-  Lifetime label;
-};
-
-// `base.member` with a named member or a tuple index (kept as a literal).
-struct ExprField : Expr {
-  static constexpr ExprKind kKind = ExprKind::Field;
-  Expr* base = nullptr;
-  Punct dot;
-  Ident member;
-  Literal index;
-};
-
-struct ExprForLoop : Expr {
-  static constexpr ExprKind kKind = ExprKind::ForLoop;
-  Label label;
-  Ident for_kw;
-  Pat* pat = nullptr;
-  Ident in_kw;
-  Expr* iter = nullptr;
-  Block* body = nullptr;
-};
-
-struct ExprGroup : Expr {
-  static constexpr ExprKind kKind = ExprKind::Group;
-  Delim group;
-  Expr* expr = nullptr;
-};
-
-struct ExprIf : Expr {
-  static constexpr ExprKind kKind = ExprKind::If;
-  Ident if_kw;
-  Expr* cond = nullptr;
-  Block* then_branch = nullptr;
-  Ident else_kw;
-  Expr* else_branch = nullptr;
-};
-
-struct ExprIndex : Expr {
-  static constexpr ExprKind kKind = ExprKind::Index;
-  Expr* expr = nullptr;
-  Delim bracket;
-  Expr* index = nullptr;
-};
-
-struct ExprInfer : Expr {
-  static constexpr ExprKind kKind = ExprKind::Infer;
-  Ident underscore;
-};
-
-struct ExprLet : Expr {
-  static constexpr ExprKind kKind = ExprKind::Let;
-  Ident let_kw;
-  Pat* pat = nullptr;
-  Punct eq;
-  Expr* expr = nullptr;
-};
-
-struct ExprLit : Expr {
-  static constexpr ExprKind kKind = ExprKind::Lit;
-  Literal lit;
-  Ident word;  // `true` / `false`
-};
-
-struct ExprLoop : Expr {
-  static constexpr ExprKind kKind = ExprKind::Loop;
-  Label label;
-  Ident loop_kw;
-  Block* body = nullptr;
-};
-
-struct ExprMacro : Expr {
-  static constexpr ExprKind kKind = ExprKind::Macro;
-  Macro mac;
-};
-
-struct Arm {
-  List<Attribute> attrs;
-  Pat* pat = nullptr;
-  Ident if_kw;
-  Expr* guard = nullptr;
-  Punct fat_arrow;
-  Expr* body = nullptr;
-  Punct comma;
-};
-
-struct ExprMatch : Expr {
-  static constexpr ExprKind kKind = ExprKind::Match;
-  Ident match_kw;
-  Expr* expr = nullptr;
-  Delim brace;
-  List<Arm> arms;
-};
-
-struct ExprMethodCall : Expr {
-  static constexpr ExprKind kKind = ExprKind::MethodCall;
-  Expr* receiver = nullptr;
-  Punct dot;
-  Ident method;
+  QSelf* qself = nullptr;  // Path, may be absent
+  Path* path = nullptr;
   AngleBracketedArgs* turbofish = nullptr;
-  Delim paren;
-  Punctuated<Expr*> args;
 };
 
-struct ExprParen : Expr {
-  static constexpr ExprKind kKind = ExprKind::Paren;
-  Delim paren;
-  Expr* expr = nullptr;
-};
-
-struct ExprPath : Expr {
-  static constexpr ExprKind kKind = ExprKind::Path;
-  QSelf* qself = nullptr;
-  Path path;
-};
-
-// `a..b`, `..`, `a..=b`; either end may be absent.
-struct ExprRange : Expr {
-  static constexpr ExprKind kKind = ExprKind::Range;
-  Expr* start = nullptr;
-  Punct limits;
-  Expr* end = nullptr;
-};
-
-struct ExprRawAddr : Expr {
-  static constexpr ExprKind kKind = ExprKind::RawAddr;
-  Punct ampersand;
-  Ident raw_kw;
-  Ident mutability;  // `const` or `mut`
-  Expr* expr = nullptr;
-};
-
-struct ExprReference : Expr {
-  static constexpr ExprKind kKind = ExprKind::Reference;
-  Punct ampersand;
-  Ident mut_kw;
-  Expr* expr = nullptr;
-};
-
-struct ExprRepeat : Expr {
-  static constexpr ExprKind kKind = ExprKind::Repeat;
-  Delim bracket;
-  Expr* expr = nullptr;
-  Punct semi;
-  Expr* len = nullptr;
-};
-
-struct ExprReturn : Expr {
-  static constexpr ExprKind kKind = ExprKind::Return;
-  Ident return_kw;
-  Expr* value = nullptr;
-};
-
-struct FieldValue {
-  List<Attribute> attrs;
-  Ident member;   // a named field
-  Literal index;  // or a tuple index
-  Punct colon;    // absent in the shorthand `S { x }`
-  Expr* value = nullptr;
-};
-
-struct ExprStruct : Expr {
-  static constexpr ExprKind kKind = ExprKind::Struct;
-  QSelf* qself = nullptr;
-  Path path;
-  Delim brace;
-  Punctuated<FieldValue> fields;
-  Punct dot_dot;
-  Expr* rest = nullptr;
-};
-
-struct ExprTry : Expr {
-  static constexpr ExprKind kKind = ExprKind::Try;
-  Expr* expr = nullptr;
-  Punct question;
-};
-
-struct ExprTryBlock : Expr {
-  static constexpr ExprKind kKind = ExprKind::TryBlock;
-  Ident try_kw;
-  Block* block = nullptr;
-};
-
-struct ExprTuple : Expr {
-  static constexpr ExprKind kKind = ExprKind::Tuple;
-  Delim paren;
-  Punctuated<Expr*> elems;
-};
-
-// `*x`, `!x`, `-x`
-struct ExprUnary : Expr {
-  static constexpr ExprKind kKind = ExprKind::Unary;
-  Punct op;
-  Expr* expr = nullptr;
-};
-
-struct ExprUnsafe : Expr {
-  static constexpr ExprKind kKind = ExprKind::Unsafe;
-  Ident unsafe_kw;
-  Block* block = nullptr;
-};
-
-struct ExprWhile : Expr {
-  static constexpr ExprKind kKind = ExprKind::While;
-  Label label;
-  Ident while_kw;
-  Expr* cond = nullptr;
-  Block* body = nullptr;
-};
-
-struct ExprYield : Expr {
-  static constexpr ExprKind kKind = ExprKind::Yield;
-  Ident yield_kw;
-  Expr* value = nullptr;
-};
-
-// ------------------------------------------------------------ patterns --
-
-#define TETHER_PAT_KINDS(X)      \
-  X(Const, PatConst)             \
-  X(Ident, PatIdent)             \
-  X(Lit, PatLit)                 \
-  X(Macro, PatMacro)             \
-  X(Or, PatOr)                   \
-  X(Paren, PatParen)             \
-  X(Path, PatPath)               \
-  X(Range, PatRange)             \
-  X(Reference, PatReference)     \
-  X(Rest, PatRest)               \
-  X(Slice, PatSlice)             \
-  X(Struct, PatStruct)           \
-  X(Tuple, PatTuple)             \
-  X(TupleStruct, PatTupleStruct) \
-  X(Type, PatType)               \
-  X(Wild, PatWild)
-
-enum class PatKind : uint8_t { TETHER_PAT_KINDS(TETHER_KIND_ENUMERATOR) };
-
-struct Pat {
-  PatKind kind{};
-  List<Attribute> attrs;
-};
-
-struct PatConst : Pat {
-  static constexpr PatKind kKind = PatKind::Const;
-  Ident const_kw;
-  Block* block = nullptr;
-};
-
-// `ref mut name @ subpattern`
-struct PatIdent : Pat {
-  static constexpr PatKind kKind = PatKind::Ident;
-  Ident by_ref;
-  Ident mut_kw;
-  Ident ident;
-  Punct at;
-  Pat* subpat = nullptr;
-};
-
-// A literal pattern, possibly negated: `-1`, `"x"`, `true`.
-struct PatLit : Pat {
-  static constexpr PatKind kKind = PatKind::Lit;
-  Expr* expr = nullptr;
-};
-
-struct PatMacro : Pat {
-  static constexpr PatKind kKind = PatKind::Macro;
-  Macro mac;
-};
-
-struct PatOr : Pat {
-  static constexpr PatKind kKind = PatKind::Or;
-  Punct leading_vert;
-  Punctuated<Pat*> cases;
-};
-
-struct PatParen : Pat {
-  static constexpr PatKind kKind = PatKind::Paren;
-  Delim paren;
-  Pat* pat = nullptr;
-};
-
-struct PatPath : Pat {
-  static constexpr PatKind kKind = PatKind::Path;
-  QSelf* qself = nullptr;
-  Path path;
-};
-
-struct PatRange : Pat {
-  static constexpr PatKind kKind = PatKind::Range;
-  Expr* start = nullptr;
-  Punct limits;
-  Expr* end = nullptr;
-};
-
-struct PatReference : Pat {
-  static constexpr PatKind kKind = PatKind::Reference;
-  Punct ampersand;
-  Ident mut_kw;
-  Pat* pat = nullptr;
-};
-
-struct PatRest : Pat {
-  static constexpr PatKind kKind = PatKind::Rest;
-  Punct dot_dot;
-};
-
-struct PatSlice : Pat {
-  static constexpr PatKind kKind = PatKind::Slice;
-  Delim bracket;
-  Punctuated<Pat*> elems;
-};
-
-struct FieldPat {
-  List<Attribute> attrs;
-  Ident member;
-  Literal index;
-  Punct colon;  // absent in the shorthand `S { ref x }`
-  Pat* pat = nullptr;
-};
-
-struct PatStruct : Pat {
-  static constexpr PatKind kKind = PatKind::Struct;
-  QSelf* qself = nullptr;
-  Path path;
-  Delim brace;
-  Punctuated<FieldPat> fields;
-  List<Attribute> rest_attrs;
-  Punct rest;  // `..`
-};
-
-struct PatTuple : Pat {
-  static constexpr PatKind kKind = PatKind::Tuple;
-  Delim paren;
-  Punctuated<Pat*> elems;
-};
-
-struct PatTupleStruct : Pat {
-  static constexpr PatKind kKind = PatKind::TupleStruct;
-  QSelf* qself = nullptr;
-  Path path;
-  Delim paren;
-  Punctuated<Pat*> elems;
-};
-
-// `pat: Type`, as in closure and let parameters.
-struct PatType : Pat {
-  static constexpr PatKind kKind = PatKind::Type;
-  Pat* pat = nullptr;
-  Punct colon;
-  Type* type = nullptr;
-};
-
-struct PatWild : Pat {
-  static constexpr PatKind kKind = PatKind::Wild;
-  Ident underscore;
-};
-
-// ---------------------------------------------------------- statements --
-
-// The statement kinds, each with its node.
-#define TETHER_STMT_KINDS(X) \
-  X(Local, Local)            \
-  X(Item, StmtItem)          \
-  X(Expr, StmtExpr)          \
-  X(Empty, StmtEmpty)
-
-enum class StmtKind : uint8_t { TETHER_STMT_KINDS(TETHER_KIND_ENUMERATOR) };
-
-struct Stmt {
-  StmtKind kind{};
-};
-
-struct Local : Stmt {
-  static constexpr StmtKind kKind = StmtKind::Local;
-  List<Attribute> attrs;
-  Ident let_kw;
-  Pat* pat = nullptr;  // a PatType when the binding has a type
-  Punct eq;
-  Expr* init = nullptr;
-  Ident else_kw;
-  Block* diverge = nullptr;
-  Punct semi;
-};
-
-// A nested item, kept as tokens (with its attributes).
-struct StmtItem : Stmt {
-  static constexpr StmtKind kKind = StmtKind::Item;
+// An expression (an array length, a const argument or default, a
+// discriminant, a field's default value), kept as its tokens. rustc has
+// parsed every derive input already, so the tokens are read only for what
+// the derive needs: where the expression ends; the types and paths it holds
+// (in source order, none inside another, none inside a macro's tokens, an
+// attribute or a nested item); the invisible groups (`$e` of macro_rules) in
+// operand position whose contents read otherwise among operators (`$e * 2`
+// with `$e` = `1 + 1`); and how it prints, which is as the printer prints
+// every node: each held piece from its node, each operator joint but for
+// its last character (the lexer joins every punctuation character to the
+// next; `alone` lists those that end an operator there), and a float
+// literal after `.` as the two tuple indices it is (`x.0.1`). The lists
+// hold offsets of trees counted like `Held::start`, in source order.
+struct Expr {
   TokenSlice tokens;
-};
-
-struct StmtExpr : Stmt {
-  static constexpr StmtKind kKind = StmtKind::Expr;
-  Expr* expr = nullptr;
-  Punct semi;
-};
-
-// A lone `;`.
-struct StmtEmpty : Stmt {
-  static constexpr StmtKind kKind = StmtKind::Empty;
-  Punct semi;
-};
-
-struct Block {
-  Delim brace;
-  List<Attribute> attrs;  // inner attributes `#![...]` at the start of the block
-  List<Stmt*> stmts;
+  List<Held> held;
+  List<uint32_t> loose_groups;
+  List<uint32_t> alone;
+  List<uint32_t> split_indices;
 };
 
 // ---------------------------------------------------------------- items --

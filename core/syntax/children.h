@@ -1,17 +1,15 @@
 // The children of every node struct, written once for both traversals
 // (internal to syntax/). `each_child(op, node)` hands `op` each child of the
 // node in source order: a type, an expression, a lifetime, a path, a list of
-// them, or a part of the node held by value or pointer (an argument, an arm,
-// a field), and `op` decides what a child becomes. Visit runs it on a const
+// them, or a part of the node held by value or pointer (an argument, a
+// field), and `op` decides what a child becomes. Visit runs it on a const
 // node with an operation that calls each child's hook; Fold runs it on the
 // copy it has just made with one that puts each child's fold in its place.
 // `Op::Node<N>` is the node as the operation sees it: `const N` or `N`.
 //
 // Tokens that are no child (keywords, punctuation, literals) are not
 // handed over, nor are attributes but those of generic parameters and
-// function-type arguments, which Fold copies. A chain link's left operand
-// (named by TETHER_EXPR_LINKS) is not among its children either: both
-// traversals reach it in their chain loop (expr_chain.h).
+// function-type arguments, which Fold copies.
 #pragma once
 
 #include "syntax/ast.h"
@@ -154,171 +152,13 @@ TETHER_CHILDREN(Macro) { op(n.path); }  // its tokens are never entered
 
 // --------------------------------------------------------- expressions --
 
-// Chain links: the children after the left operand.
-TETHER_CHILDREN(ExprAwait) {}
-TETHER_CHILDREN(ExprBinary) { op(n.right); }
-TETHER_CHILDREN(ExprCall) { op(n.args); }
-TETHER_CHILDREN(ExprCast) { op(n.type); }
-TETHER_CHILDREN(ExprField) { op(n.member); }
-TETHER_CHILDREN(ExprIndex) { op(n.index); }
-TETHER_CHILDREN(ExprMethodCall) {
-  op(n.method);
+TETHER_CHILDREN(Held) {  // one of them, by its kind
+  op(n.type);
+  op(n.qself);
+  op(n.path);
   op(n.turbofish);
-  op(n.args);
 }
-TETHER_CHILDREN(ExprTry) {}
-
-TETHER_CHILDREN(ExprArray) { op(n.elems); }
-TETHER_CHILDREN(ExprAssign) {
-  op(n.left);
-  op(n.right);
-}
-TETHER_CHILDREN(ExprAsync) { op(n.block); }
-TETHER_CHILDREN(ExprBlock) {
-  op(n.label);
-  op(n.block);
-}
-TETHER_CHILDREN(ExprBreak) {
-  op(n.label);
-  op(n.value);
-}
-TETHER_CHILDREN(ExprClosure) {
-  op(n.binder);
-  op(n.params);
-  op(n.output);
-  op(n.body);
-}
-TETHER_CHILDREN(ClosureParam) {
-  op(n.pat);
-  op(n.type);
-}
-TETHER_CHILDREN(ExprConst) { op(n.block); }
-TETHER_CHILDREN(ExprContinue) { op(n.label); }
-TETHER_CHILDREN(ExprForLoop) {
-  op(n.label);
-  op(n.pat);
-  op(n.iter);
-  op(n.body);
-}
-TETHER_CHILDREN(ExprGroup) { op(n.expr); }
-TETHER_CHILDREN(ExprIf) {
-  op(n.cond);
-  op(n.then_branch);
-  op(n.else_branch);
-}
-TETHER_CHILDREN(ExprInfer) {}
-TETHER_CHILDREN(ExprLet) {
-  op(n.pat);
-  op(n.expr);
-}
-TETHER_CHILDREN(ExprLit) {}
-TETHER_CHILDREN(ExprLoop) {
-  op(n.label);
-  op(n.body);
-}
-TETHER_CHILDREN(ExprMacro) { op(n.mac); }
-TETHER_CHILDREN(ExprMatch) {
-  op(n.expr);
-  op(n.arms);
-}
-TETHER_CHILDREN(Arm) {
-  op(n.pat);
-  op(n.guard);
-  op(n.body);
-}
-TETHER_CHILDREN(ExprParen) { op(n.expr); }
-TETHER_CHILDREN(ExprPath) {
-  op(n.qself);
-  op(n.path);
-}
-TETHER_CHILDREN(ExprRange) {
-  op(n.start);
-  op(n.end);
-}
-TETHER_CHILDREN(ExprRawAddr) { op(n.expr); }
-TETHER_CHILDREN(ExprReference) { op(n.expr); }
-TETHER_CHILDREN(ExprRepeat) {
-  op(n.expr);
-  op(n.len);
-}
-TETHER_CHILDREN(ExprReturn) { op(n.value); }
-TETHER_CHILDREN(ExprStruct) {
-  op(n.qself);
-  op(n.path);
-  op(n.fields);
-  op(n.rest);
-}
-TETHER_CHILDREN(FieldValue) {
-  if (n.colon.present()) op(n.member);  // the shorthand `S { x }` has its name in the value
-  op(n.value);
-}
-TETHER_CHILDREN(ExprTryBlock) { op(n.block); }
-TETHER_CHILDREN(ExprTuple) { op(n.elems); }
-TETHER_CHILDREN(ExprUnary) { op(n.expr); }
-TETHER_CHILDREN(ExprUnsafe) { op(n.block); }
-TETHER_CHILDREN(ExprWhile) {
-  op(n.label);
-  op(n.cond);
-  op(n.body);
-}
-TETHER_CHILDREN(ExprYield) { op(n.value); }
-
-TETHER_CHILDREN(Label) { op(n.name); }
-
-// ------------------------------------------------------------ patterns --
-
-TETHER_CHILDREN(PatConst) { op(n.block); }
-TETHER_CHILDREN(PatIdent) {
-  op(n.ident);
-  op(n.subpat);
-}
-TETHER_CHILDREN(PatLit) { op(n.expr); }
-TETHER_CHILDREN(PatMacro) { op(n.mac); }
-TETHER_CHILDREN(PatOr) { op(n.cases); }
-TETHER_CHILDREN(PatParen) { op(n.pat); }
-TETHER_CHILDREN(PatPath) {
-  op(n.qself);
-  op(n.path);
-}
-TETHER_CHILDREN(PatRange) {
-  op(n.start);
-  op(n.end);
-}
-TETHER_CHILDREN(PatReference) { op(n.pat); }
-TETHER_CHILDREN(PatRest) {}
-TETHER_CHILDREN(PatSlice) { op(n.elems); }
-TETHER_CHILDREN(PatStruct) {
-  op(n.qself);
-  op(n.path);
-  op(n.fields);
-}
-TETHER_CHILDREN(FieldPat) {
-  if (n.colon.present()) op(n.member);  // the shorthand `S { ref x }` has its name in the pattern
-  op(n.pat);
-}
-TETHER_CHILDREN(PatTuple) { op(n.elems); }
-TETHER_CHILDREN(PatTupleStruct) {
-  op(n.qself);
-  op(n.path);
-  op(n.elems);
-}
-TETHER_CHILDREN(PatType) {
-  op(n.pat);
-  op(n.type);
-}
-TETHER_CHILDREN(PatWild) {}
-
-// ---------------------------------------------------------- statements --
-
-TETHER_CHILDREN(Local) {
-  op(n.pat);
-  op(n.init);
-  op(n.diverge);
-}
-TETHER_CHILDREN(StmtItem) {}  // kept as tokens
-TETHER_CHILDREN(StmtExpr) { op(n.expr); }
-TETHER_CHILDREN(StmtEmpty) {}
-TETHER_CHILDREN(Block) { op(n.stmts); }
+TETHER_CHILDREN(Expr) { op(n.held); }  // its other tokens are no nodes
 
 // --------------------------------------------------------------- items --
 
@@ -363,9 +203,6 @@ TETHER_FAMILY_CHILDREN(GenericArg, TETHER_GENERIC_ARG_KINDS)
 TETHER_FAMILY_CHILDREN(TypeParamBound, TETHER_BOUND_KINDS)
 TETHER_FAMILY_CHILDREN(GenericParam, TETHER_GENERIC_PARAM_KINDS)
 TETHER_FAMILY_CHILDREN(WherePredicate, TETHER_WHERE_PREDICATE_KINDS)
-TETHER_FAMILY_CHILDREN(Expr, TETHER_EXPR_KINDS)
-TETHER_FAMILY_CHILDREN(Pat, TETHER_PAT_KINDS)
-TETHER_FAMILY_CHILDREN(Stmt, TETHER_STMT_KINDS)
 
 #undef TETHER_FAMILY_CHILDREN
 #undef TETHER_CHILDREN_OF_KIND

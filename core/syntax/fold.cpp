@@ -1,10 +1,10 @@
 // The rewriting traversal: each hook's base copies its node into the arena
 // and puts the fold of each child (syntax/children.h) in the copy's place;
-// attributes are kept, and nested items and macro tokens are kept as they
-// are.
+// attributes are kept, and an expression's tokens and macro tokens are
+// kept as they are.
 #include "syntax/children.h"
-#include "syntax/expr_chain.h"
 #include "syntax/fold.h"
+#include "syntax/print_internal.h"
 
 namespace tether {
 
@@ -44,9 +44,6 @@ TETHER_COPY_FAMILY(GenericArg, TETHER_GENERIC_ARG_KINDS)
 TETHER_COPY_FAMILY(TypeParamBound, TETHER_BOUND_KINDS)
 TETHER_COPY_FAMILY(GenericParam, TETHER_GENERIC_PARAM_KINDS)
 TETHER_COPY_FAMILY(WherePredicate, TETHER_WHERE_PREDICATE_KINDS)
-TETHER_COPY_FAMILY(Expr, TETHER_EXPR_KINDS)
-TETHER_COPY_FAMILY(Pat, TETHER_PAT_KINDS)
-TETHER_COPY_FAMILY(Stmt, TETHER_STMT_KINDS)
 #undef TETHER_COPY_FAMILY
 #undef TETHER_COPY_OF_KIND
 
@@ -93,16 +90,6 @@ class FoldChild {
   void operator()(Macro& node) const { node = fold_.fold_macro(node); }
   void operator()(Expr*& node) const {
     if (node) node = fold_.fold_expr(*node);
-  }
-  void operator()(Pat*& node) const {
-    if (node) node = fold_.fold_pat(*node);
-  }
-  void operator()(Stmt*& node) const { node = fold_.fold_stmt(*node); }
-  void operator()(Block*& node) const {
-    if (node) node = fold_.fold_block(*node);
-  }
-  void operator()(Label& node) const {
-    if (node.name.present()) node = fold_.fold_label(node);
   }
   void operator()(List<Attribute>& attrs) const { attrs = copy_attrs(arena_, attrs); }
 
@@ -218,65 +205,23 @@ Macro Fold::fold_macro(const Macro& node) {
   return out;
 }
 
-Expr* Fold::fold_expr(const Expr& node) {
-  const bool handed_back = &node == chain_expected_;
-  chain_expected_ = nullptr;
-  Expr* copy = copy_of_kind(arena(), node);
-  if (!is_chain_link(node)) {
-    each_child_of_kind(FoldChild(*this, arena()), *copy);
-    return copy;
-  }
-  if (!handed_back) return fold_chain(copy);
-  chain_links_.push_back(copy);
-  chain_next_ = copy;
-  return copy;
-}
+Expr* Fold::fold_expr(const Expr& node) { return rebuild_expr(node, false); }
 
-// Folds the left operands down the chain through the hook, each into the
-// slot of the copy above it, then the other children of each copy from
-// the innermost out, which is source order. A chain met while folding
-// those children runs a loop of its own.
-Expr* Fold::fold_chain(Expr* outermost) {
-  const Expr* const saved_expected = chain_expected_;
-  Expr* const saved_next = chain_next_;
-  const size_t base = chain_links_.size();
-  chain_links_.push_back(outermost);
-  for (Expr* link = outermost; link != nullptr && chain_left(*link) != nullptr;) {
-    Expr*& slot = chain_left(*link);
-    chain_next_ = nullptr;
-    chain_expected_ = slot;
-    slot = fold_expr(*slot);
-    chain_expected_ = nullptr;
-    link = chain_next_;
-  }
-  while (chain_links_.size() > base) {
-    Expr* link = chain_links_.back();
-    chain_links_.pop_back();
-    each_child_of_kind(FoldChild(*this, arena()), *link);
-  }
-  chain_expected_ = saved_expected;
-  chain_next_ = saved_next;
-  return outermost;
-}
-
-Pat* Fold::fold_pat(const Pat& node) {
-  Pat* out = copy_of_kind(arena(), node);
-  each_child_of_kind(FoldChild(*this, arena()), *out);
-  return out;
-}
-Stmt* Fold::fold_stmt(const Stmt& node) {
-  Stmt* out = copy_of_kind(arena(), node);
-  each_child_of_kind(FoldChild(*this, arena()), *out);
-  return out;
-}
-Block* Fold::fold_block(const Block& node) {
-  auto* out = arena().make<Block>(node);
+// The copy holds the printed trees, so its lists of respellings are empty.
+Expr* Fold::rebuild_expr(const Expr& node, bool loose_groups_parenthesized) {
+  auto* out = arena().make<Expr>(node);
   each_child(FoldChild(*this, arena()), *out);
+  TokenStream trees;
+  Scratch<uint32_t> loose;
+  ExprPrint how{out->held, true, loose_groups_parenthesized, &loose};
+  print_expr(node, how, trees);
+  out->tokens.size = trees.size();
+  out->tokens.data = static_cast<const TokenTree*>(
+      copy_into(arena(), trees.trees.data(), trees.size(), sizeof(TokenTree), alignof(TokenTree)));
+  out->loose_groups = List<uint32_t>::copy_of(arena(), loose);
+  out->alone = {};
+  out->split_indices = {};
   return out;
-}
-Label Fold::fold_label(Label node) {
-  each_child(FoldChild(*this, arena()), node);
-  return node;
 }
 
 Type* deep_copy(const Type& type, Arena& arena) {

@@ -3,17 +3,7 @@
 // token and span, so the base Fold is a deep copy; an override replaces what
 // it cares about (`fold_lifetime`, `fold_type_path`, ...) and may call the
 // base to keep descending. Macro tokens are kept as they are.
-//
-// A left-deep chain (`1 + 1 + 1`, `x.f().g[0]?`) is folded in a loop: the
-// base `fold_expr` of the outermost link folds each inner link through the
-// hook, and the base of an inner link returns its copy at once, with its
-// children folded in place once the base of the outermost link continues.
-// So every link still reaches the hook, but an override that looks into
-// the children of what the base returned for an inner link sees them
-// unfolded.
 #pragma once
-
-#include <cstddef>
 
 #include "syntax/ast.h"
 
@@ -40,22 +30,18 @@ class Fold {
   virtual Ident fold_ident(Ident node);
   virtual Macro fold_macro(const Macro& node);
 
+  // An expression's copy: its tokens, with each held type and path
+  // replaced by the print of its fold.
   virtual Expr* fold_expr(const Expr& node);
-  virtual Pat* fold_pat(const Pat& node);
-  virtual Stmt* fold_stmt(const Stmt& node);
-  virtual Block* fold_block(const Block& node);
-  virtual Label fold_label(Label node);
 
  protected:
   Arena& arena() { return arena_; }
+  // The same, and with `loose_groups_parenthesized` each of its loose
+  // groups (Expr::loose_groups) made a parenthesis with the group's spans.
+  Expr* rebuild_expr(const Expr& node, bool loose_groups_parenthesized);
 
  private:
-  Expr* fold_chain(Expr* outermost);
-
   Arena& arena_;
-  Scratch<Expr*> chain_links_;            // copies whose other children are still to fold
-  const Expr* chain_expected_ = nullptr;  // the left operand the chain loop folds next
-  Expr* chain_next_ = nullptr;            // the copy made for that operand, if it is a link
 };
 
 // A copy of the type in `arena` that keeps every token and span.

@@ -1,4 +1,5 @@
 // Types and paths.
+#include "syntax/parse.h"
 #include "syntax/parse_internal.h"
 
 namespace tether {
@@ -412,10 +413,18 @@ bool peek_segment_ident(const Parser& p, unsigned n) {
   return p.peek_plain_ident(n) && !p.peek_keyword("_", n);
 }
 
-bool peek_path_start(const Parser& p, unsigned n) {
-  if (p.peek_invisible(n)) return peek_path_start(p.inside_invisible(n));
+namespace {
+
+// Invisible groups nested past the limit are no path: the parser refuses
+// them when it enters them.
+bool path_start_within(const Parser& p, unsigned n, unsigned depth) {
+  if (p.peek_invisible(n)) return depth < kMaxNesting && path_start_within(p.inside_invisible(n), 0, depth + 1);
   return p.peek_punct("::", n) || peek_segment_ident(p, n);
 }
+
+}  // namespace
+
+bool peek_path_start(const Parser& p, unsigned n) { return path_start_within(p, n, 0); }
 
 bool peek_name(const Parser& p, unsigned n) { return p.peek_plain_ident(n) && !p.peek_keyword("_", n); }
 

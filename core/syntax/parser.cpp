@@ -142,15 +142,25 @@ Ident Parser::take_ident() {
   return Ident{t.text, t.span, t.raw};
 }
 
+// Looks through the invisible groups in a loop: however deeply they nest,
+// a lookahead takes no stack.
 bool Parser::peek_lifetime(unsigned n) const {
-  if (peek_invisible(n)) {
-    const Parser inner = inside_invisible(n);
-    return inner.peek_lifetime() && !inner.peek(inner.after_lifetime());
-  }
   const TokenTree* t = peek(n);
-  if (!t || !t->is_punct('\'') || t->spacing != Spacing::Joint) return false;
-  uint32_t at = static_cast<uint32_t>(t - data_) + 1;
-  return at < end_ && data_[at].kind == TokenKind::Ident;
+  if (!t) return false;
+  uint32_t at = static_cast<uint32_t>(t - data_);
+  if (t->kind != TokenKind::Group) {
+    return t->is_punct('\'') && t->spacing == Spacing::Joint && at + 1 < end_ && data_[at + 1].kind == TokenKind::Ident;
+  }
+  // `$l:lifetime`: invisible groups, each holding just the next, around the two tokens.
+  while (data_[at].kind == TokenKind::Group && data_[at].delimiter == Delimiter::None && data_[at].descendants > 0) {
+    const uint32_t inner = at + 1;
+    if (data_[inner].next(inner) != data_[at].next(at)) {
+      return data_[at].descendants == 2 && data_[inner].is_punct('\'') && data_[inner].spacing == Spacing::Joint &&
+             data_[inner + 1].kind == TokenKind::Ident;
+    }
+    at = inner;
+  }
+  return false;
 }
 
 bool Parser::expect_lifetime(Lifetime& out) {

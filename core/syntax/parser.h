@@ -76,9 +76,9 @@ class Parser {
   bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {}, bool counts_level = true);
 
   // ---- invisible groups. macro_rules hands a derive most fragments
-  // wrapped in an invisible group. Types and expressions keep theirs as
-  // nodes (TypeGroup, ExprGroup): the group decides how the tokens around
-  // it are read. A lifetime, a visibility, an attribute's contents and a
+  // wrapped in an invisible group. Types keep theirs as nodes (TypeGroup),
+  // expressions among their tokens: the group decides how the tokens
+  // around it are read. A lifetime, a visibility, an attribute's contents and a
   // path where only a path can stand (a bound, the trait of a qualified
   // path) read the same without it, so there the parser reads the group's
   // contents in its place and the node holds no trace of the group.
@@ -174,15 +174,9 @@ class Parser {
   bool return_type(ReturnType& out);
   bool macro_body(Macro& out);  // `!` and the delimited tokens after a path
 
-  // parse_expr.cpp: expressions, blocks, statements, patterns
-  Expr* expr();            // a full expression
-  Expr* expr_no_struct();  // where `{` ends the expression (if / while / match heads)
-  Expr* const_arg();       // a const generic argument: literal, block, or `-lit`
-  Block* block();
-  Stmt* stmt();
-  Pat* pat();  // a pattern, or-patterns included
-  Pat* pat_no_top_alt();
-  Label label();  // `'a:` before a loop or block; absent if none
+  // parse_expr.cpp: expressions, kept as tokens
+  Expr* expr();       // up to a `,` or `;` outside its groups, or the end
+  Expr* const_arg();  // a const generic argument: literal, `-lit`, block, path or group
 
  private:
   const TokenTree* data_;

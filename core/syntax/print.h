@@ -1,7 +1,7 @@
 // The printer: syntax nodes back to token trees. Tokens keep the spans they
 // were parsed with; a multi-character operator prints with all but its last
 // character joint; groups print as groups of their delimiter; tokens kept
-// unparsed (macro arguments, nested items) print as received; absent
+// unparsed (macro arguments, expressions) print as received; absent
 // tokens and null nodes print nothing.
 // In an angle-bracketed argument list the lifetime
 // arguments print first (a `,` with the call-site span is inserted after the
@@ -32,10 +32,7 @@ void print(const QSelf& node, TokenStream& out);           // `<T as Trait>`
 void print(const BoundLifetimes& node, TokenStream& out);  // `for<'a>`
 void print(const ReturnType& node, TokenStream& out);      // `-> T`, or nothing
 void print(const Macro& node, TokenStream& out);           // path `!` and the tokens in their group
-void print(const Expr& node, TokenStream& out);
-void print(const Pat& node, TokenStream& out);
-void print(const Stmt& node, TokenStream& out);
-void print(const Block& node, TokenStream& out);
+void print(const Expr& node, TokenStream& out);            // its tokens as held
 void print(const Ident& node, TokenStream& out);
 void print(const Lifetime& node, TokenStream& out);
 void print(const Punct& node, TokenStream& out);

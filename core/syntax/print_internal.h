@@ -50,4 +50,17 @@ void print_lifetimes_first(const Punctuated<T>& list, IsLifetime&& is_lifetime, 
   }
 }
 
+// How to print an expression's trees: with `held` (the node's own or its
+// fold) in place of its held pieces, each loose group as a parenthesis or
+// as it is. With `record`, each piece's start and size become its place
+// in the output, and `loose_kept` collects where the loose groups kept as
+// groups are.
+struct ExprPrint {
+  List<Held> held;
+  bool record = false;
+  bool loose_groups_parenthesized = false;
+  Scratch<uint32_t>* loose_kept = nullptr;
+};
+void print_expr(const Expr& node, const ExprPrint& how, TokenStream& out);
+
 }  // namespace tether

@@ -57,6 +57,92 @@ static void print(const PathSegment& node, TokenStream& out) {
   print(node.args, out);
 }
 
+namespace {
+
+class ExprPrinter {
+ public:
+  ExprPrinter(const Expr& node, const ExprPrint& how, TokenStream& out) : node_(node), how_(how), out_(out) {}
+
+  void write(uint32_t begin, uint32_t end) {
+    for (uint32_t i = begin; i < end;) {
+      const TokenTree& tree = node_.tokens[i];
+      if (next_held_ < how_.held.size && how_.held[next_held_].start == i) {
+        i += write_held();
+      } else if (tree.kind == TokenKind::Group) {
+        const uint32_t group = out_.open_group(delimiter_at(i), tree.span, tree.open, tree.close);
+        write(i + 1, tree.next(i));
+        out_.close_group(group);
+        i = tree.next(i);
+      } else {
+        write_leaf(i++);
+      }
+    }
+  }
+
+ private:
+  // Returns how many trees the piece spanned.
+  uint32_t write_held() {
+    Held& held = how_.held[next_held_++];
+    const uint32_t spanned = held.size;
+    const uint32_t start = out_.size();
+    print(held.type, out_);
+    print(held.qself, out_);
+    print(held.path, out_);
+    print(held.turbofish, out_);
+    if (how_.record) {
+      held.start = start;
+      held.size = out_.size() - start;
+    }
+    return spanned;
+  }
+
+  static bool at(const List<uint32_t>& offsets, uint32_t& next, uint32_t index) {
+    if (next >= offsets.size || offsets[next] != index) return false;
+    ++next;
+    return true;
+  }
+
+  Delimiter delimiter_at(uint32_t index) {
+    const Delimiter delimiter = node_.tokens[index].delimiter;
+    if (!at(node_.loose_groups, next_loose_, index)) return delimiter;
+    if (how_.loose_groups_parenthesized) return Delimiter::Parenthesis;
+    if (how_.loose_kept) how_.loose_kept->push_back(out_.size());
+    return delimiter;
+  }
+
+  // `0.1` after `.` prints as `0`, `.` and `1`, each with the literal's
+  // span; `1.` as `1` and `.`.
+  void write_leaf(uint32_t index) {
+    TokenTree tree = node_.tokens[index];
+    if (at(node_.split_indices, next_split_, index)) {
+      const std::string_view text = tree.text;
+      const size_t dot = text.find('.');
+      out_.push(TokenTree::literal(text.substr(0, dot), tree.span));
+      out_.push(TokenTree::punctuation('.', Spacing::Alone, tree.span));
+      if (dot + 1 < text.size()) out_.push(TokenTree::literal(text.substr(dot + 1), tree.span));
+      return;
+    }
+    if (at(node_.alone, next_alone_, index)) tree.spacing = Spacing::Alone;
+    out_.push(tree);
+  }
+
+  const Expr& node_;
+  const ExprPrint& how_;
+  TokenStream& out_;
+  uint32_t next_held_ = 0;
+  uint32_t next_loose_ = 0;
+  uint32_t next_alone_ = 0;
+  uint32_t next_split_ = 0;
+};
+
+}  // namespace
+
+void print_expr(const Expr& node, const ExprPrint& how, TokenStream& out) {
+  ExprPrinter(node, how, out).write(0, node.tokens.size);
+}
+
+void print(const Expr& node, TokenStream& out) { print_expr(node, ExprPrint{node.held}, out); }
+
 void print(const Path& node, TokenStream& out) {
   print(node.leading_colon, out);
   print_punctuated(node.segments, out);

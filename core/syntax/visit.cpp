@@ -1,7 +1,6 @@
 // The read-only traversal: each hook's base hands the node's children
 // (syntax/children.h) to their hooks.
 #include "syntax/children.h"
-#include "syntax/expr_chain.h"
 #include "syntax/visit.h"
 
 namespace tether {
@@ -51,16 +50,6 @@ class VisitChild {
   void operator()(const Macro& node) const { visit_.visit_macro(node); }
   void operator()(Expr* node) const {
     if (node) visit_.visit_expr(*node);
-  }
-  void operator()(Pat* node) const {
-    if (node) visit_.visit_pat(*node);
-  }
-  void operator()(Stmt* node) const { visit_.visit_stmt(*node); }
-  void operator()(Block* node) const {
-    if (node) visit_.visit_block(*node);
-  }
-  void operator()(const Label& node) const {
-    if (node.name.present()) visit_.visit_label(node);
   }
   void operator()(const Generics& node) const { visit_.visit_generics(node); }
   void operator()(const Field& node) const { visit_.visit_field(node); }
@@ -127,46 +116,7 @@ void Visit::visit_ident(const Ident&) {}
 
 void Visit::visit_macro(const Macro& node) { each_child(VisitChild(*this), node); }
 
-void Visit::visit_expr(const Expr& node) {
-  const bool handed_back = &node == chain_expected_;
-  chain_expected_ = nullptr;
-  if (!is_chain_link(node)) return each_child_of_kind(VisitChild(*this), node);
-  if (!handed_back) return visit_chain(node);
-  chain_links_.push_back(&node);
-  chain_next_ = chain_left(node);
-}
-
-// Visits the left operands down the chain through the hook, then the other
-// children of each link from the innermost out, which is source order. A
-// chain met while visiting those children runs a loop of its own.
-void Visit::visit_chain(const Expr& outermost) {
-  const Expr* const saved_expected = chain_expected_;
-  const Expr* const saved_next = chain_next_;
-  const size_t base = chain_links_.size();
-  chain_links_.push_back(&outermost);
-  for (const Expr* operand = chain_left(outermost); operand != nullptr;) {
-    chain_next_ = nullptr;
-    chain_expected_ = operand;
-    visit_expr(*operand);
-    chain_expected_ = nullptr;
-    operand = chain_next_;
-  }
-  while (chain_links_.size() > base) {
-    const Expr* link = chain_links_.back();
-    chain_links_.pop_back();
-    each_child_of_kind(VisitChild(*this), *link);
-  }
-  chain_expected_ = saved_expected;
-  chain_next_ = saved_next;
-}
-
-void Visit::visit_pat(const Pat& node) { each_child_of_kind(VisitChild(*this), node); }
-
-void Visit::visit_stmt(const Stmt& node) { each_child_of_kind(VisitChild(*this), node); }
-
-void Visit::visit_block(const Block& node) { each_child(VisitChild(*this), node); }
-
-void Visit::visit_label(const Label& node) { each_child(VisitChild(*this), node); }
+void Visit::visit_expr(const Expr& node) { each_child(VisitChild(*this), node); }
 
 void Visit::visit_derive_input(const DeriveInput& node) { each_child(VisitChild(*this), node); }
 

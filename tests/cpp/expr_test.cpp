@@ -1,8 +1,8 @@
-// Expressions, blocks, statements and patterns: printing gives back the
-// lexed tokens with their spans, operators group by Rust's precedence,
-// bad input gets a positioned error, deep nesting and long chains are
-// refused, and both traversals reach labels, lifetimes and types inside
-// expressions while leaving macro tokens alone.
+// Expressions held as tokens: printing gives back the lexed tokens with
+// their spans, the scan finds the types and paths written in them and the
+// invisible groups that read otherwise, what it reads that is wrong gets a
+// positioned error, deep nesting is refused, and both traversals reach the
+// held pieces while leaving labels, macro tokens and nested items alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ const char* const kRoundTrip[] = {
     "a != b", "a < b", "a <= b", "a > b", "a >= b", "a && b || c", "a..b", "a..=b", "..b", "a..", "..",
     "..=b", "a = b", "a += 1", "a -= 1", "a *= 1", "a /= 1", "a %= 1", "a ^= 1", "a &= 1", "a |= 1",
     "a <<= 1", "a >>= 1", "x as u8", "x as *const T", "&x as &dyn Trait", "x as &'a T", "&x", "&mut x",
-    "&raw const x", "&raw mut x", "&&x", "& &x", "&&&mut x", "a&&b", "a||b", "a<-b",
+    "&raw const x", "&raw mut x", "& & x", "& &x", "&&&mut x", "a&&b", "a||b", "a<-b",
     // blocks and control flow
     "{}", "{ 1 }", "'a: {}", "unsafe { x }", "const { 1 + 1 }", "async {}", "async move { x.await }",
     "try { x? }", "if a {} else if b {} else {}", "if let Some(x) = y && let Ok(z) = w && x > z {}",
@@ -172,9 +172,10 @@ TEST(ExprRoundTrip, BaseFoldIsADeepCopy) {
   }
 }
 
-// Printed spacing comes from the syntax: operators joint but for their last
-// character, one-character tokens alone; a float tuple index splits.
-TEST(ExprRoundTrip, SpacingAndSplitIndices) {
+// An expression prints as the printer prints nodes: an operator joint but
+// for its last character, other punctuation alone, a float tuple index
+// split; macro and attribute tokens as written.
+TEST(ExprRoundTrip, PrintsAsWritten) {
   const std::pair<const char*, const char*> cases[] = {
       {"a<<=b", "a <<= b"},
       {"&&x", "& & x"},
@@ -184,6 +185,9 @@ TEST(ExprRoundTrip, SpacingAndSplitIndices) {
       {"a..=b", "a ..= b"},
       {"'a: loop {}", "'a : loop {}"},
       {"x::<T>::y", "x :: < T > :: y"},
+      {"{ x?; }", "{ x ? ; }"},
+      {"#![a] x", "# ! [ a ] x"},
+      {"m!(a::<b>) + c", "m ! ( a ::< b > ) + c"},
   };
   for (const auto& [text, want] : cases) {
     SCOPED_TRACE(text);
@@ -202,339 +206,105 @@ TEST(ExprRoundTrip, SpacingAndSplitIndices) {
   EXPECT_EQ(out.trees[2].source, kNoSource);
 }
 
-// ------------------------------------------------------------- structure --
+// ------------------------------------------------------------------ scan --
 
-std::string sx(const Expr* e);
-std::string sx(const Pat* p);
-
-std::string sx(const Block* b) {
-  std::string out = "{";
-  for (const Stmt* s : b->stmts) {
-    if (out.size() > 1) out += ' ';
-    switch (s->kind) {
-      case StmtKind::Local: {
-        const auto& local = static_cast<const Local&>(*s);
-        out += "(let " + sx(local.pat) + (local.init ? " " + sx(local.init) : "") +
-               (local.diverge ? " else " + sx(local.diverge) : "") + ")";
-        break;
-      }
-      case StmtKind::Item: out += "item"; break;
-      case StmtKind::Expr: {
-        const auto& stmt = static_cast<const StmtExpr&>(*s);
-        out += sx(stmt.expr) + (stmt.semi.present() ? ";" : "");
-        break;
-      }
-      case StmtKind::Empty: out += ";"; break;
-    }
-  }
-  return out + "}";
-}
-
-template <class T>
-std::string sx_list(const Punctuated<T>& list) {
+// What the scan holds: each held piece as `type:`, `path:` or `turbofish:`
+// and its tokens, and each loose group as `loose:` and its contents. Each
+// piece's node prints as its tokens but for spacing, which the printer
+// takes from the syntax.
+std::string held(const Expr& e) {
   std::string out;
-  for (const auto& pair : list.pairs) out += " " + sx(pair.value);
+  for (const Held& piece : e.held) {
+    static constexpr const char* kKinds[] = {"type", "path", "turbofish"};
+    const TokenSlice written{e.tokens.data + piece.start, piece.size};
+    TokenStream tokens;
+    print(piece.type, tokens);
+    print(piece.qself, tokens);
+    print(piece.path, tokens);
+    print(piece.turbofish, tokens);
+    EXPECT_EQ(first_difference(tokens.slice(), written), -1) << rust_text(tokens);
+    out += std::string(" ") + kKinds[static_cast<int>(piece.kind)] + ":" + rust_text(written);
+  }
+  for (uint32_t offset : e.loose_groups) {
+    EXPECT_EQ(e.tokens[offset].delimiter, Delimiter::None);
+    out += " loose:" + rust_text(e.tokens.group_contents(offset));
+  }
   return out;
 }
 
-std::string opt(const Expr* e) { return e ? sx(e) : "-"; }
-
-std::string sx(const Expr* e) {
-  if (!e) return "-";
-  const std::string attrs = e->attrs.empty() ? "" : "#" + std::to_string(e->attrs.size) + " ";
-  switch (e->kind) {
-    case ExprKind::Binary: {
-      const auto* b = static_cast<const ExprBinary*>(e);
-      return attrs + "(" + std::string(b->op.op) + " " + sx(b->left) + " " + sx(b->right) + ")";
-    }
-    case ExprKind::Assign: {
-      const auto* a = static_cast<const ExprAssign*>(e);
-      return attrs + "(= " + sx(a->left) + " " + sx(a->right) + ")";
-    }
-    case ExprKind::Unary: {
-      const auto* u = static_cast<const ExprUnary*>(e);
-      return attrs + "(" + std::string(u->op.op) + " " + sx(u->expr) + ")";
-    }
-    case ExprKind::Reference: {
-      const auto* r = static_cast<const ExprReference*>(e);
-      return attrs + (r->mut_kw.present() ? "(&mut " : "(& ") + sx(r->expr) + ")";
-    }
-    case ExprKind::RawAddr: {
-      const auto* r = static_cast<const ExprRawAddr*>(e);
-      return attrs + "(&raw " + std::string(r->mutability.text) + " " + sx(r->expr) + ")";
-    }
-    case ExprKind::Cast: {
-      const auto* c = static_cast<const ExprCast*>(e);
-      return attrs + "(as " + sx(c->expr) + " " + printed(*c->type) + ")";
-    }
-    case ExprKind::Range: {
-      const auto* r = static_cast<const ExprRange*>(e);
-      return attrs + "(" + std::string(r->limits.op) + " " + opt(r->start) + " " + opt(r->end) + ")";
-    }
-    case ExprKind::Field: {
-      const auto* f = static_cast<const ExprField*>(e);
-      return attrs + "(. " + sx(f->base) + " " + std::string(f->member.present() ? f->member.text : f->index.text) +
-             ")";
-    }
-    case ExprKind::MethodCall: {
-      const auto* m = static_cast<const ExprMethodCall*>(e);
-      std::string name = "." + std::string(m->method.text);
-      if (m->turbofish) {
-        TokenStream out;
-        print(*m->turbofish, out);
-        name += rust_text(out);
-      }
-      return attrs + "(" + name + " " + sx(m->receiver) + sx_list(m->args) + ")";
-    }
-    case ExprKind::Call: {
-      const auto* c = static_cast<const ExprCall*>(e);
-      return attrs + "(call " + sx(c->func) + sx_list(c->args) + ")";
-    }
-    case ExprKind::Index: {
-      const auto* i = static_cast<const ExprIndex*>(e);
-      return attrs + "(index " + sx(i->expr) + " " + sx(i->index) + ")";
-    }
-    case ExprKind::Try: return attrs + "(? " + sx(static_cast<const ExprTry*>(e)->expr) + ")";
-    case ExprKind::Await: return attrs + "(await " + sx(static_cast<const ExprAwait*>(e)->base) + ")";
-    case ExprKind::Paren: return attrs + "(paren " + sx(static_cast<const ExprParen*>(e)->expr) + ")";
-    case ExprKind::Tuple: return attrs + "(tuple" + sx_list(static_cast<const ExprTuple*>(e)->elems) + ")";
-    case ExprKind::Array: return attrs + "(array" + sx_list(static_cast<const ExprArray*>(e)->elems) + ")";
-    case ExprKind::Repeat: {
-      const auto* r = static_cast<const ExprRepeat*>(e);
-      return attrs + "(repeat " + sx(r->expr) + " " + sx(r->len) + ")";
-    }
-    case ExprKind::Closure: {
-      const auto* c = static_cast<const ExprClosure*>(e);
-      std::string params;
-      for (const auto& pair : c->params.pairs) {
-        params += (params.empty() ? "" : " ") + sx(pair.value.pat);
-        if (pair.value.type) params += ":" + printed(*pair.value.type);
-      }
-      return attrs + "(closure" + (c->move_kw.present() ? " move" : "") + " (" + params + ")" +
-             (c->output.type ? " -> " + printed(*c->output.type) : "") + " " + sx(c->body) + ")";
-    }
-    case ExprKind::Block: {
-      const auto* b = static_cast<const ExprBlock*>(e);
-      return attrs + (b->label.name.present() ? "'" + std::string(b->label.name.ident.text) + " " : "") + sx(b->block);
-    }
-    case ExprKind::Unsafe: return attrs + "(unsafe " + sx(static_cast<const ExprUnsafe*>(e)->block) + ")";
-    case ExprKind::If: {
-      const auto* i = static_cast<const ExprIf*>(e);
-      return attrs + "(if " + sx(i->cond) + " " + sx(i->then_branch) +
-             (i->else_branch ? " " + sx(i->else_branch) : "") + ")";
-    }
-    case ExprKind::Let: {
-      const auto* l = static_cast<const ExprLet*>(e);
-      return attrs + "(let " + sx(l->pat) + " " + sx(l->expr) + ")";
-    }
-    case ExprKind::Match: {
-      const auto* m = static_cast<const ExprMatch*>(e);
-      std::string arms;
-      for (const Arm& arm : m->arms) {
-        arms += " (" + sx(arm.pat) + (arm.guard ? " if " + sx(arm.guard) : "") + " => " + sx(arm.body) + ")";
-      }
-      return attrs + "(match " + sx(m->expr) + arms + ")";
-    }
-    case ExprKind::ForLoop: {
-      const auto* f = static_cast<const ExprForLoop*>(e);
-      return attrs + "(for " + sx(f->pat) + " " + sx(f->iter) + " " + sx(f->body) + ")";
-    }
-    case ExprKind::While: {
-      const auto* w = static_cast<const ExprWhile*>(e);
-      return attrs + "(while " + sx(w->cond) + " " + sx(w->body) + ")";
-    }
-    case ExprKind::Loop: {
-      const auto* l = static_cast<const ExprLoop*>(e);
-      return attrs + "(loop" + (l->label.name.present() ? " '" + std::string(l->label.name.ident.text) : "") + " " +
-             sx(l->body) + ")";
-    }
-    case ExprKind::Break: {
-      const auto* b = static_cast<const ExprBreak*>(e);
-      return attrs + "(break" + (b->label.present() ? " '" + std::string(b->label.ident.text) : "") +
-             (b->value ? " " + sx(b->value) : "") + ")";
-    }
-    case ExprKind::Return: {
-      const auto* r = static_cast<const ExprReturn*>(e);
-      return attrs + "(return" + (r->value ? " " + sx(r->value) : "") + ")";
-    }
-    case ExprKind::Struct: {
-      const auto* s = static_cast<const ExprStruct*>(e);
-      std::string fields;
-      for (const auto& pair : s->fields.pairs) {
-        const FieldValue& f = pair.value;
-        fields += " " + std::string(f.member.present() ? f.member.text : f.index.text);
-        if (f.colon.present()) fields += ":" + sx(f.value);
-      }
-      return attrs + "(struct " + printed(s->path) + fields +
-             (s->dot_dot.present() ? " .." + (s->rest ? sx(s->rest) : "") : "") + ")";
-    }
-    default: {
-      TokenStream out;
-      print(*e, out);
-      return rust_text(out);
-    }
-  }
-}
-
-std::string sx(const Pat* p) {
-  switch (p->kind) {
-    case PatKind::Ident: {
-      const auto* i = static_cast<const PatIdent*>(p);
-      return std::string(i->by_ref.present() ? "ref " : "") + (i->mut_kw.present() ? "mut " : "") +
-             std::string(i->ident.text) + (i->subpat ? " @ " + sx(i->subpat) : "");
-    }
-    case PatKind::Or: return "(or" + sx_list(static_cast<const PatOr*>(p)->cases) + ")";
-    case PatKind::Tuple: return "(tuple" + sx_list(static_cast<const PatTuple*>(p)->elems) + ")";
-    case PatKind::Slice: return "(slice" + sx_list(static_cast<const PatSlice*>(p)->elems) + ")";
-    case PatKind::Paren: return "(paren " + sx(static_cast<const PatParen*>(p)->pat) + ")";
-    case PatKind::TupleStruct: {
-      const auto* t = static_cast<const PatTupleStruct*>(p);
-      return "(" + printed(t->path) + sx_list(t->elems) + ")";
-    }
-    case PatKind::Struct: {
-      const auto* s = static_cast<const PatStruct*>(p);
-      std::string fields;
-      for (const auto& pair : s->fields.pairs) {
-        fields += " " + std::string(pair.value.member.present() ? pair.value.member.text : pair.value.index.text);
-        if (pair.value.colon.present()) fields += ":";
-        fields += "=" + sx(pair.value.pat);
-      }
-      return "(struct " + printed(s->path) + fields + (s->rest.present() ? " .." : "") + ")";
-    }
-    case PatKind::Reference: {
-      const auto* r = static_cast<const PatReference*>(p);
-      return std::string(r->mut_kw.present() ? "(&mut " : "(& ") + sx(r->pat) + ")";
-    }
-    case PatKind::Range: {
-      const auto* r = static_cast<const PatRange*>(p);
-      return "(" + std::string(r->limits.op) + " " + opt(r->start) + " " + opt(r->end) + ")";
-    }
-    case PatKind::Lit: return "(lit " + sx(static_cast<const PatLit*>(p)->expr) + ")";
-    case PatKind::Path: return "(path " + printed(*p) + ")";
-    case PatKind::Type: {
-      const auto* t = static_cast<const PatType*>(p);
-      return "(: " + sx(t->pat) + " " + printed(*t->type) + ")";
-    }
-    default: return printed(*p);
-  }
-}
-
-struct StructureCase {
+struct ScanCase {
   const char* text;
-  const char* tree;
+  const char* held;
 };
 
-const StructureCase kStructure[] = {
-    {"1 + 2 * 3", "(+ 1 (* 2 3))"},
-    {"1 - 2 - 3", "(- (- 1 2) 3)"},
-    {"a * b / c % d", "(% (/ (* a b) c) d)"},
-    {"a = b = c", "(= a (= b c))"},
-    {"a += b -= c", "(+= a (-= b c))"},
-    {"a..b == c", "(.. a (== b c))"},
-    {"a..b || c", "(.. a (|| b c))"},
-    {"x = a..b", "(= x (.. a b))"},
-    {"..", "(.. - -)"},
-    {"..=b + 1", "(..= - (+ b 1))"},
-    {"-x.y()", "(- (.y x))"},
-    {"-x.0", "(- (. x 0))"},
-    {"&a as *const T", "(as (& a) * const T)"},
-    {"-x as u8", "(as (- x) u8)"},
-    {"a as u8 + b", "(+ (as a u8) b)"},
-    {"a + b as u8", "(+ a (as b u8))"},
-    {"x as u8 as u16", "(as (as x u8) u16)"},
-    {"x as u8 <= y", "(<= (as x u8) y)"},
-    {"x?.y", "(. (? x) y)"},
-    {"!a && b || c", "(|| (&& (! a) b) c)"},
-    {"a || b && c", "(|| a (&& b c))"},
-    {"a & b == c", "(== (& a b) c)"},
-    {"a | b ^ c & d", "(| a (^ b (& c d)))"},
-    {"a << b + c", "(<< a (+ b c))"},
-    {"a == b && c < d", "(&& (== a b) (< c d))"},
-    {"a && &b", "(&& a (& b))"},
-    {"a & &b", "(& a (& b))"},
-    {"a - -b", "(- a (- b))"},
-    {"a<-b", "(< a (- b))"},
-    {"*a = b", "(= (* a) b)"},
-    {"&&x", "(& (& x))"},
-    {"&mut *x", "(&mut (* x))"},
-    {"&raw const x.y", "(&raw const (. x y))"},
-    {"&raw", "(& raw)"},
-    {"*x.0.1", "(* (. (. x 0) 1))"},
-    {"x.0.1.2", "(. (. (. x 0) 1) 2)"},
-    {"f(a)(b)[c]", "(index (call (call f a) b) c)"},
-    {"a.b::<T>(c).await?", "(? (await (.b:: < T > a c)))"},
-    {"a.b.c", "(. (. a b) c)"},
-    {"<T as Tr>::f(x)", "(call < T as Tr > :: f x)"},
-    {"|x| x + 1", "(closure (x) (+ x 1))"},
-    {"|| a || b", "(closure () (|| a b))"},
-    {"move |a, b: T| -> U { a }", "(closure move (a b:T) -> U {a})"},
-    {"x = |y| y = 1", "(= x (closure (y) (= y 1)))"},
-    {"return a = b", "(return (= a b))"},
-    {"break 'a 1 + 2", "(break 'a (+ 1 2))"},
-    {"m!(a b) + 1", "(+ m ! ( a b ) 1)"},
-    {"unsafe { a } + 1", "(+ (unsafe {a}) 1)"},
-    {"#[a] x + y", "(+ # [ a ] x y)"},
-    {"#[a] -x", "#1 (- x)"},
-    {"(a)", "(paren a)"},
-    {"(a,)", "(tuple a)"},
-    {"()", "(tuple)"},
-    {"[1; N]", "(repeat 1 N)"},
-    {"[a, b]", "(array a b)"},
-    {"S { a: 1, b, ..c }", "(struct S a:1 b ..c)"},
-    {"S { 0: x, .. }", "(struct S 0:x ..)"},
-    {"if x == S {}", "(if (== x S) {})"},
-    {"if x == (S {}) {}", "(if (== x (paren (struct S))) {})"},
-    {"match S { _ => S {} }", "(match S (_ => (struct S)))"},
-    {"while S {}", "(while S {})"},
-    {"for i in 0.. {}", "(for i (.. 0 -) {})"},
-    {"if a { b } else if c { d } else { e }", "(if a {b} (if c {d} {e}))"},
-    {"if let Some(x) = y && z {}", "(if (&& (let (Some x) y) z) {})"},
-    {"if let A | B = x || y {}", "(if (|| (let (or A B) x) y) {})"},
-    {"match x { A | B if c => 1, _ => {} }", "(match x ((or A B) if c => 1) (_ => {}))"},
-    {"match x { _ => {} - 1 => 2 }", "(match x (_ => {}) ((lit (- 1)) => 2))"},
-    {"'a: loop { break 'a 1 }", "(loop 'a {(break 'a 1)})"},
-    {"{ if a {} *b = c; }", "{(if a {}) (= (* b) c);}"},
-    {"{ unsafe { a } - 1 }", "{(unsafe {a}) (- 1)}"},
-    {"{ match x {}.len() }", "{(.len (match x))}"},
-    {"{ loop {}? }", "{(? (loop {}))}"},
-    {"{ m!{} m!() }", "{m ! {} m ! ()}"},
-    {"{ m!() + 1 }", "{(+ m ! () 1)}"},
-    {"{ let x: u8 = 1; let Some(y) = z else { return }; ; x }",
-     "{(let (: x u8) 1) (let (Some y) z else {(return)}) ; x}"},
-    {"{ fn f() {} struct S<T>(T); impl A<{ 1 }> for B {} use a::{b, c}; const C: u8 = { 2 }; x }",
-     "{item item item item item x}"},
-    {"{ union.x; union U { a: u8 } static || 1; static S: u8 = 1; }", "{(. union x); item (closure () 1); item}"},
-    {"match x { ref mut a @ Some(_) => 1 }", "(match x (ref mut a @ (Some _) => 1))"},
-    {"match x { &(b, ..) | &mut [c, d @ .., e] => 2 }",
-     "(match x ((or (& (tuple b ..)) (&mut (slice c d @ .. e))) => 2))"},
-    {"match x { P::Q { f, ref g, h: 1..=5, .. } => 4 }",
-     "(match x ((struct P :: Q f=f g=ref g h:=(..= 1 5) ..) => 4))"},
-    {"match x { -1 | 2..=3 | 'a'..='z' | ..=0 | 5.. | X..=Y::Z => 5 }",
-     "(match x ((or (lit (- 1)) (..= 2 3) (..= 'a' 'z') (..= - 0) (.. 5 -) (..= X Y :: Z)) => 5))"},
-    {"match x { (x) | (x,) | S(..) | <T>::C => 6 }",
-     "(match x ((or (paren x) (tuple x) (S ..) (path < T > :: C)) => 6))"},
+const ScanCase kScan[] = {
+    // types and paths with arguments, wherever an operand or a type stands
+    {"x as T + y as &'a U", " type:T type:& 'a U"},
+    {"size_of::<T>() * 2", " path:size_of ::< T >"},
+    {"<T as Tr<U>>::N", " path:< T as Tr < U >>:: N"},
+    {"<T>::f(<U>::g())", " path:< T >:: f path:< U >:: g"},
+    {"a::b::<T>::c { x }", " path:a :: b ::< T >:: c"},
+    {"x.m::<'a, T>(y).n()", " turbofish:::< 'a , T >"},
+    {"Vec::<u8>::new", " path:Vec ::< u8 >:: new"},
+    {"a::b + c::d::e", ""},
+    {"m::<T>!(U as V)", " path:m ::< T >"},
+    {"m!(x as T) + f::<U>()", " path:f ::< U >"},
+    // `<` compares after an operand, `|` is an operator there
+    {"a < b && c > d", ""},
+    {"a << <T>::N", " path:< T >:: N"},
+    {"a | b || c", ""},
+    {"x = |a: A, (b, c): (B, C)| -> R { a }", " type:A type:( B , C ) type:R"},
+    {"|| x as T", " type:T"},
+    {"move |a| a", ""},
+    {"for<'b> |a: &'b A| a", " type:& 'b A"},
+    // statements, patterns and items
+    {"{ let a: A = 1; let (b, c) = d; let e: E; a }", " type:A type:E"},
+    {"{ if a {} <T>::f() }", " path:< T >:: f"},
+    {"{ if a {} else {} |x: X| x }", " type:X"},
+    {"{ x } < y", ""},
+    {"{ fn f<T>(t: T) -> T { t as T } struct S(<T>::A); x as X }", " type:X"},
+    {"{ const C: T = 1; static S: T = 2; use a::<T>; C as U }", " type:U"},
+    {"match x { P::<T>::A(y) if y as Y => 1, <U>::B | Q::<V> { .. } => {} _ => z as Z }",
+     " path:P ::< T >:: A type:Y path:< U >:: B path:Q ::< V > type:Z"},
+    {"if let Some(a) = b::<B>() {} else { c as C }", " path:b ::< B > type:C"},
+    {"for a in b::<B>() { a as A; }", " path:b ::< B > type:A"},
+    {"S { a: x as A, b: <B>::c }", " type:A path:< B >:: c"},
+    {"'a: loop { break 'a x as X }", " type:X"},
+    {"#[a(T as U)] x", ""},
+    {"[0; size_of::<[T; N]>()]", " path:size_of ::< [ T ; N ] >"},
 };
 
-TEST(ExprStructure, GroupsByPrecedenceAndContext) {
-  for (const StructureCase& c : kStructure) {
+TEST(ExprScan, HoldsTheTypesAndPathsWrittenInIt) {
+  for (const ScanCase& c : kScan) {
     SCOPED_TRACE(c.text);
     Parsed parsed(c.text);
     ASSERT_NE(parsed.expr, nullptr) << parsed.message() << " at " << parsed.where();
-    EXPECT_EQ(sx(parsed.expr), c.tree);
+    EXPECT_EQ(held(*parsed.expr), c.held);
   }
 }
 
-TEST(ExprStructure, InvisibleGroupsKeepTheirGrouping) {
-  const StructureCase cases[] = {
-      {"(a + b) * 2", "(* <none> a + b </none> 2)"},
-      {"-(x = y).z", "(- (. <none> x = y </none> z))"},
-      {"match x { (A | B) => 1 }", "(match x ((paren (or A B)) => 1))"},
+// macro_rules hands `$e:expr` over in an invisible group (written here as
+// a parenthesis); in operand position, one whose contents are no single
+// operand, call, field, index or block is loose.
+TEST(ExprScan, LooseGroupsAreThoseThatReadOtherwise) {
+  const ScanCase cases[] = {
+      {"(a + b) * 2", " loose:a + b"},
+      {"(a) * (-b) + (f(x).y[0]?) + (m!(z)) + ({ c } + 1)", " loose:- b loose:{ c } + 1"},
+      {"(x as u8) - (<T>::N) - (S { a }) - ('l: {}) - ('m: loop {})",
+       " type:u8 path:< T >:: N loose:x as u8 loose:'m : loop {}"},
+      {"(a = b) + (..c) + (|d| d) + (&e) + (if f {} else {}) + (unsafe { g }) + (1)",
+       " loose:a = b loose:.. c loose:| d | d loose:& e loose:if f {} else {}"},
+      {"((a + b)) + ((c))", " loose:<none> a + b </none> loose:a + b"},
+      {"x.f((a + b), (c))", " loose:a + b"},
+      {"m!{(a + b)} + f::<(c + d)>", " path:f ::< <none> c + d </none> >"},
+      {"match x { (A | B) => (c + d) }", " loose:c + d"},
+      {"{ let (a) = (b + c); }", " loose:b + c"},
   };
-  for (const StructureCase& c : cases) {
+  for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.text);
     Parsed parsed(c.text, true);
     ASSERT_NE(parsed.expr, nullptr) << parsed.message() << " at " << parsed.where();
-    EXPECT_EQ(sx(parsed.expr), c.tree);
+    EXPECT_EQ(held(*parsed.expr), c.held);
     TokenStream out;
     print(*parsed.expr, out);
     expect_same_trees(out.slice(), parsed.tokens.slice());
@@ -549,40 +319,33 @@ struct ErrorCase {
   const char* where;
 };
 
+// rustc has parsed every derive input, so only what the scan reads is
+// checked: that there is an expression, where it ends, the types and paths
+// it holds, and the nested items it skips.
 const ErrorCase kErrors[] = {
+    {"", "unexpected end of input, expected expression", "call"},
+    {"[1; ]", "unexpected end of input, expected expression", "1:4"},
     {"1 +", "unexpected end of input, expected expression", "call"},
     {"(1 +)", "unexpected end of input, expected expression", "1:4"},
-    {"a == b == c", "comparison operators cannot be chained", "1:7"},
-    {"a < b > c", "comparison operators cannot be chained", "1:6"},
-    {"a..b..c", "unexpected token", "1:4"},
-    {"match x { A B }", "expected `=>`", "1:12"},
-    {"match x { A => 1 B => 2 }", "expected `,`", "1:17"},
-    {"match x { => 1 }", "expected pattern", "1:10"},
-    {"match x { S { a: } => 1 }", "unexpected end of input, expected pattern", "1:17"},
-    {"match x { -a => 1 }", "expected literal", "1:11"},
-    {"f(1 2)", "expected `,`", "1:4"},
+    {"a = -, b", "expected expression", "1:5"},
+    {"{\n  let a = 1;\n  a +\n}", "unexpected end of input, expected expression", "4:0"},
     {"x.", "unexpected end of input, expected identifier or tuple index", "call"},
     {"x.1e5", "expected identifier or tuple index", "1:2"},
-    {"x.foo::<u8>", "unexpected end of input, expected `(`", "call"},
-    {"if x {} else y", "expected `{` or `if`", "1:13"},
-    {"if x", "unexpected end of input, expected `{`", "call"},
-    {"|x| -> u8 x", "expected `{`", "1:10"},
-    {"|x", "unexpected end of input, expected `,` or `|`", "call"},
-    {"{ let x = 1 }", "unexpected end of input, expected `;`", "1:12"},
-    {"{ a b }", "expected `;`", "1:4"},
+    {"a, b", "unexpected token", "1:1"},
+    {"|a, b| a, c", "unexpected token", "1:8"},
+    {"f::<A, B>(), c", "unexpected token", "1:11"},
+    {"a < b, c > d", "unexpected token", "1:5"},
+    {"{ a }; b", "unexpected token", "1:5"},
+    {"x as", "unexpected end of input, expected type", "call"},
+    {"x as + 1", "expected type", "1:5"},
+    {"f::<A", "unexpected end of input, expected `>`", "call"},
+    {"<T as>::f", "expected identifier", "1:5"},
+    {"{ let a: = 1; }", "expected type", "1:9"},
+    {"|a: | a", "expected type", "1:4"},
+    {"|a| -> { a }", "expected type", "1:7"},
     {"{ fn f() }", "unexpected end of input, expected `{` or `;`", "1:9"},
     {"{ use a::{b} }", "unexpected end of input, expected `;`", "1:13"},
-    {"for x y {}", "expected `in`", "1:6"},
-    {"x as", "unexpected end of input, expected type", "call"},
-    {"'a: x", "expected `loop`, `while`, `for` or block after a label", "1:4"},
-    {"S { 0 }", "unexpected end of input, expected `:`", "1:6"},
-    {"S { a: 1 b }", "expected `,`", "1:9"},
-    {"[1; ]", "unexpected end of input, expected expression", "1:4"},
-    {"unsafe x", "expected `{`", "1:7"},
-    {"&raw const", "unexpected end of input, expected expression", "call"},
-    {"while let = x {}", "expected pattern", "1:10"},
-    {"if let x == y {}", "expected `=`", "1:9"},
-    {"{\n  let a = 1;\n  a +\n}", "unexpected end of input, expected expression", "4:0"},
+    {"for<'a x| x", "expected `>`", "1:7"},
 };
 
 TEST(ExprErrors, SayWhatWasExpectedWhere) {
@@ -643,30 +406,45 @@ std::string repeat(std::string_view piece, int n) {
   return out;
 }
 
-// Deep nesting is refused, so no tree is built that the printer or a
-// traversal could not walk.
+// Deep nesting of groups is refused, so that neither the scan nor the
+// printer or a traversal recurses past the limit.
 TEST(ExprErrors, DeepNestingIsRefused) {
   constexpr int n = 100000;
   const std::string cases[] = {
-      repeat("(", n) + "x" + repeat(")", n),
-      "1 + (" + repeat("1 + (", n) + "1" + repeat(")", n + 1),
-      "a" + repeat(".f(a", n) + repeat(")", n),
-      repeat("-", n) + "x",
-      repeat("&", n) + "x",
-      repeat("x = ", n) + "1",
-      repeat("|x| ", n) + "x",
-      repeat("{", n) + repeat("}", n),
-      repeat("[", n) + repeat("]", n),
-      "if a {}" + repeat(" else if a {}", n),
-      "match x { " + repeat("&", n) + "y => 1 }",
-      "match x { " + repeat("(", n) + "y" + repeat(")", n) + " => 1 }",
-      repeat("return ", n),
+      repeat("(", n) + "x" + repeat(")", n),    "1 + (" + repeat("1 + (", n) + "1" + repeat(")", n + 1),
+      "a" + repeat(".f(a", n) + repeat(")", n), repeat("{", n) + repeat("}", n),
+      repeat("[", n) + repeat("]", n),          "match x { " + repeat("(", n) + "y" + repeat(")", n) + " => 1 }",
+      "size_of::<" + repeat("&", n) + "T>()",   "x as " + repeat("[", n) + "u8" + repeat("]", n),
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
     Parsed parsed(text);
     EXPECT_EQ(parsed.expr, nullptr);
     EXPECT_EQ(parsed.message(), "nesting too deep: the item nests more than 512 levels");
+  }
+  // Invisible groups too, which the scan looks into before it enters them.
+  Parsed invisible("1 * " + repeat("(", n) + "x + 1" + repeat(")", n), true);
+  EXPECT_EQ(invisible.expr, nullptr);
+  EXPECT_EQ(invisible.message(), "nesting too deep: the item nests more than 512 levels");
+}
+
+// Prefixes, operators and keywords nest no group: however many there are,
+// the scan reads them in one loop.
+TEST(ExprErrors, LongFlatRunsAreOneLevel) {
+  constexpr int n = 100000;
+  const std::string cases[] = {
+      repeat("-", n) + "x",
+      repeat("&", n) + "x",
+      repeat("x = ", n) + "1",
+      repeat("|x| ", n) + "x",
+      repeat("return ", n),
+      "if a {}" + repeat(" else if a {}", n),
+      "match x { " + repeat("&", n) + "y => 1 }",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Parsed parsed(text);
+    EXPECT_NE(parsed.expr, nullptr) << parsed.message();
   }
 }
 
@@ -716,14 +494,14 @@ struct ReachCase {
   const char* replaced;  // printed after every lifetime became 'z
 };
 
+// Labels and a closure's binder are no nodes: only what the expression
+// holds is reached.
 const ReachCase kReach[] = {
-    {"'a: loop { break 'a }", " 'a 'a", "'z : loop { break 'z }"},
-    {"'a: while x { continue 'a; }", " 'a 'a", "'z : while x { continue 'z ; }"},
-    {"'b: {}", " 'b", "'z : {}"},
+    {"'a: loop { break 'a }", "", "'a : loop { break 'a }"},
     {"x as &'c T", " 'c T:T", "x as & 'z T"},
     {"f::<'d, U>()", " 'd T:U", "f :: < 'z , U > ()"},
     {"x.m::<'e, V>()", " 'e T:V", "x . m :: < 'z , V > ()"},
-    {"for<'f> |x: &'f W| -> X { x }", " 'f 'f T:W T:X", "for < 'z > | x : & 'z W | -> X { x }"},
+    {"for<'f> |x: &'f W| -> X { x }", " 'f T:W T:X", "for < 'f > | x : & 'z W | -> X { x }"},
     {"{ let y: Y<'g> = 1; y }", " T:Y < 'g > 'g", "{ let y : Y < 'z > = 1 ; y }"},
     {"<Q as Tr<'h>>::f()", " T:Q 'h", "< Q as Tr < 'z > > :: f ()"},
     {"T::N + S { a: P::Q }", "", "T :: N + S { a : P :: Q }"},
@@ -732,6 +510,7 @@ const ReachCase kReach[] = {
     {"|| async move { x.await }", "", "|| async move { x . await }"},
     {"x.m::<'a>()[y as &'b T] as &'c U + z as V", " 'a 'b T:T 'c T:U T:V",
      "x . m :: < 'z > () [ y as & 'z T ] as & 'z U + z as V"},
+    {"[0; { fn f<'j>(x: &'j J) {} 1 }] as [K; N]", " T:K", "[ 0 ; { fn f < 'j > ( x : & 'j J ) {} 1 } ] as [ K ; N ]"},
 };
 
 TEST(ExprTraversal, VisitReachesLabelsLifetimesAndTypesButNotExpressionPaths) {
@@ -756,51 +535,32 @@ TEST(ExprTraversal, FoldReplacesEveryLifetimeAndNothingElse) {
   }
 }
 
-// Left-deep chains are one level of nesting however long they are: each
-// shape at 100,000 links parses, prints back its tokens with their spans,
-// and is visited and folded whole, with every link reaching the hooks.
-TEST(ExprChains, LongChainsParsePrintVisitAndFold) {
+// Long flat expressions: each shape at 100,000 repetitions scans, prints
+// back its tokens with their spans, and is visited and folded whole, each
+// piece it holds reaching the hooks.
+TEST(ExprScan, LongExpressionsScanPrintVisitAndFold) {
   constexpr int n = 100000;
   struct Shape {
     const char* name;
     std::string text;
-    int lifetimes;   // lifetimes in the text, each replaced by the fold
-    int links;       // chain links: binary, cast and postfix nodes
-    size_t printed;  // trees printed: those lexed, or more where a float literal splits
+    int lifetimes;  // lifetimes in held pieces, each replaced by the fold
+    int held;
   };
   const Shape shapes[] = {
-      {"sum", "1" + repeat(" + 1", n), 0, n, 0},
-      {"mixed precedence", "a" + repeat(" * b - c << d", n), 0, 3 * n, 0},
-      {"comparison of sums", "1" + repeat(" + 1", n) + " < 2" + repeat(" - 1", n), 0, 2 * n + 1, 0},
-      {"fields", "a" + repeat(".b", n), 0, n, 0},
-      {"method calls", "a" + repeat(".m::<'x>(y)", n), n, n, 0},
-      {"calls", "f" + repeat("()", n), 0, n, 0},
-      {"indexing", "a" + repeat("[i]", n), 0, n, 0},
-      {"question marks", "a" + repeat("?", n), 0, n, 0},
-      {"casts", "x" + repeat(" as &'x T", n), n, n, 0},
-      {"awaits", "x" + repeat(".await", n), 0, n, 0},
-      {"tuple indices", "x" + repeat(".0.1", n), 0, 2 * n, 1 + 4 * n},
-      {"tuple indices with pending dots", "x." + repeat("0. ", n) + "0", 0, n + 1, 3 + 2 * n},
-      {"every kind", "a" + repeat(".b.c()[0]?.await as &'x T + 1", n), n, 7 * n, 0},
-      {"statement", "{ x" + repeat(".f()", n) + "; }", 0, n, 0},
-      {"array length", "[0u8; 1" + repeat(" + 1", n) + "]", 0, n, 0},
+      {"sum", "1" + repeat(" + 1", n), 0, 0},
+      {"mixed precedence", "a" + repeat(" * b - c << d", n), 0, 0},
+      {"method calls", "a" + repeat(".m::<'x>(y)", n), n, n},
+      {"casts", "x" + repeat(" as &'x T", n), n, n},
+      {"every kind", "a" + repeat(".b.c()[0]?.await as &'x T + <T>::f(1)", n), n, 2 * n},
+      {"statements", "{ x" + repeat(".f(); let a: A = a", n) + "; }", 0, n},
+      {"array length", "[0u8; 1" + repeat(" + 1", n) + "]", 0, 0},
   };
   class Counter : public Visit {
    public:
-    int links = 0;
+    int held = 0;
     int lifetimes = 0;
     void visit_expr(const Expr& node) override {
-      switch (node.kind) {
-        case ExprKind::Binary:
-        case ExprKind::Cast:
-        case ExprKind::Await:
-        case ExprKind::Call:
-        case ExprKind::Field:
-        case ExprKind::Index:
-        case ExprKind::MethodCall:
-        case ExprKind::Try: ++links; break;
-        default: break;
-      }
+      held += static_cast<int>(node.held.size);
       Visit::visit_expr(node);
     }
     void visit_lifetime(const Lifetime& node) override {
@@ -814,15 +574,11 @@ TEST(ExprChains, LongChainsParsePrintVisitAndFold) {
     ASSERT_NE(parsed.expr, nullptr) << parsed.message();
     TokenStream out;
     print(*parsed.expr, out);
-    if (shape.printed == 0) {
-      EXPECT_EQ(first_difference(out.slice(), parsed.tokens.slice()), -1);
-    } else {
-      EXPECT_EQ(out.size(), shape.printed);
-    }
+    EXPECT_EQ(first_difference(out.slice(), parsed.tokens.slice()), -1);
 
     Counter counter;
     counter.visit_expr(*parsed.expr);
-    EXPECT_EQ(counter.links, shape.links);
+    EXPECT_EQ(counter.held, shape.held);
     EXPECT_EQ(counter.lifetimes, shape.lifetimes);
 
     ReplaceLifetimes fold(parsed.arena);

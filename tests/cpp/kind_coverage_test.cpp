@@ -1,7 +1,7 @@
-// Every kind of every kind table (TETHER_*_KINDS in syntax/ast.h) is reached
-// by some case: a golden input under tests/data, a round-trip table or a
-// macro-input case. The kinds are counted from the tables themselves, so a
-// kind added without a case that parses to it fails here.
+// Every kind of every kind table (TETHER_*_KINDS in syntax/ast.h), and
+// every kind of piece an expression holds, is reached by some case: a golden
+// input under tests/data, a round-trip table or a macro-input case. The kinds are counted from the tables themselves,
+// so a kind added without a case that parses to it fails here.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -35,64 +35,51 @@ struct KindTable {
 
 #define TETHER_KIND_NODE_NAME(kind, node, ...) #node,
 
-// Records the kind of every node the traversal meets.
+// The families of kinds: the hook that meets a node of the family, its
+// base struct, its name and its kind table.
+#define TETHER_KIND_FAMILIES(X)                                                        \
+  X(path_args, PathArgs, "path arguments", TETHER_PATH_ARGS_KINDS)                     \
+  X(generic_arg, GenericArg, "generic arguments", TETHER_GENERIC_ARG_KINDS)            \
+  X(bound, TypeParamBound, "bounds", TETHER_BOUND_KINDS)                               \
+  X(generic_param, GenericParam, "generic parameters", TETHER_GENERIC_PARAM_KINDS)     \
+  X(where_predicate, WherePredicate, "where predicates", TETHER_WHERE_PREDICATE_KINDS) \
+  X(type, Type, "types", TETHER_TYPE_KINDS)
+
+// Records the kind of every node the traversal meets, and of every piece
+// an expression holds.
 class KindRecorder : public Visit {
  public:
-  KindTable path_args{"path arguments", {TETHER_PATH_ARGS_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable generic_args{"generic arguments", {TETHER_GENERIC_ARG_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable bounds{"bounds", {TETHER_BOUND_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable generic_params{"generic parameters", {TETHER_GENERIC_PARAM_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable predicates{"where predicates", {TETHER_WHERE_PREDICATE_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable types{"types", {TETHER_TYPE_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable exprs{"expressions", {TETHER_EXPR_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable pats{"patterns", {TETHER_PAT_KINDS(TETHER_KIND_NODE_NAME)}};
-  KindTable stmts{"statements", {TETHER_STMT_KINDS(TETHER_KIND_NODE_NAME)}};
+#define TETHER_FAMILY_TABLE(hook, node, family, KINDS) KindTable hook{family, {KINDS(TETHER_KIND_NODE_NAME)}};
+  TETHER_KIND_FAMILIES(TETHER_FAMILY_TABLE)
+#undef TETHER_FAMILY_TABLE
+  KindTable held{"held in expressions", {"type", "path", "turbofish"}};
 
   std::vector<const KindTable*> tables() const {
-    return {&path_args, &generic_args, &bounds, &generic_params, &predicates, &types, &exprs, &pats, &stmts};
+#define TETHER_FAMILY_ENTRY(hook, ...) &hook,
+    return {TETHER_KIND_FAMILIES(TETHER_FAMILY_ENTRY) & held};
+#undef TETHER_FAMILY_ENTRY
   }
 
-  void visit_path_args(const PathArgs& node) override {
-    path_args.reach(node.kind);
-    Visit::visit_path_args(node);
+#define TETHER_FAMILY_HOOK(hook, node_type, ...)      \
+  void visit_##hook(const node_type& node) override { \
+    hook.reach(node.kind);                            \
+    Visit::visit_##hook(node);                        \
   }
+  TETHER_KIND_FAMILIES(TETHER_FAMILY_HOOK)
+#undef TETHER_FAMILY_HOOK
+
+  // Met directly where only `<...>` can stand (an associated item's
+  // generics, a method's `::<...>`).
   void visit_angle_bracketed_args(const AngleBracketedArgs& node) override {
     path_args.reach(node.kind);
     Visit::visit_angle_bracketed_args(node);
   }
-  void visit_generic_arg(const GenericArg& node) override {
-    generic_args.reach(node.kind);
-    Visit::visit_generic_arg(node);
-  }
-  void visit_bound(const TypeParamBound& node) override {
-    bounds.reach(node.kind);
-    Visit::visit_bound(node);
-  }
-  void visit_generic_param(const GenericParam& node) override {
-    generic_params.reach(node.kind);
-    Visit::visit_generic_param(node);
-  }
-  void visit_where_predicate(const WherePredicate& node) override {
-    predicates.reach(node.kind);
-    Visit::visit_where_predicate(node);
-  }
-  void visit_type(const Type& node) override {
-    types.reach(node.kind);
-    Visit::visit_type(node);
-  }
   void visit_expr(const Expr& node) override {
-    exprs.reach(node.kind);
+    for (const Held& piece : node.held) held.reach(piece.kind);
     Visit::visit_expr(node);
   }
-  void visit_pat(const Pat& node) override {
-    pats.reach(node.kind);
-    Visit::visit_pat(node);
-  }
-  void visit_stmt(const Stmt& node) override {
-    stmts.reach(node.kind);
-    Visit::visit_stmt(node);
-  }
 };
+#undef TETHER_KIND_FAMILIES
 #undef TETHER_KIND_NODE_NAME
 
 // The golden inputs that parse as items: those of the derive, the manual

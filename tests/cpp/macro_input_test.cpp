@@ -323,6 +323,35 @@ TEST(MacroInput, Errors) {
   }
 }
 
+// Invisible groups nested past the limit are refused, also where the
+// parser only looks into them to choose a reading (a lifetime, a path, an
+// operand that reads otherwise), which takes no stack however deep.
+TEST(MacroInput, DeeplyNestedGroupsAreRefused) {
+  auto nested = [](const char* inner) {
+    std::string out;
+    for (int i = 0; i < 100000; ++i) out += "(";
+    out += inner;
+    for (int i = 0; i < 100000; ++i) out += ")";
+    return out;
+  };
+  // Every parenthesis of these becomes an invisible group.
+  const std::string items[] = {
+      "struct S { a: Vec<" + nested("u8") + "> }",
+      "struct S { a: [u8; 1 * " + nested("x + 1") + "] }",
+      "struct S<'a> { a: &" + nested("'a") + " u8 }",
+  };
+  for (const std::string& item : items) {
+    SCOPED_TRACE(item.substr(0, 20));
+    Source source(item);
+    for (TokenTree& tree : source.tokens.trees) {
+      if (tree.kind == TokenKind::Group && tree.delimiter == Delimiter::Parenthesis) tree.delimiter = Delimiter::None;
+    }
+    Error error;
+    EXPECT_EQ(parse_derive_input(source.tokens.slice(), source.arena, error), nullptr);
+    EXPECT_EQ(testing::first_message(error), "nesting too deep: the item nests more than 512 levels");
+  }
+}
+
 // A type as the parser reads it and the printer writes it back: groups
 // around a lifetime or a path are gone, those around types and expressions
 // stay; and as lifetime replacement writes it for rustc, with parentheses

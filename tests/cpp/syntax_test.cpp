@@ -432,11 +432,14 @@ TEST(SyntaxVisit, MeetsTypePathsAndLifetimesInSourceOrder) {
       {"Tr<Item: Bound<T> + 'e, N = 3, Gat<'f> = G>", "type Tr, path Bound, type T, 'e, 'f, type G"},
       {"m!(T, 'x)", "path m"},
       {"(T,)", "type T"},
-      {"[u8; N]", "type u8, path N"},
-      {"[u8; T::N]", "type u8, path T::N"},
+      // an expression holds only the paths with arguments written in it; its
+      // labels are tokens
+      {"[u8; N]", "type u8"},
+      {"[u8; T::N]", "type u8"},
       {"[u8; size_of::<T>()]", "type u8, path size_of, type T"},
-      {"[u8; { 'l: loop { break 'l 1; } }]", "type u8, 'l, 'l"},
-      {"A<{ N + 1 }, 3>", "type A, path N"},
+      {"[u8; { 'l: loop { break 'l 1; } }]", "type u8"},
+      {"A<{ N + 1 }, 3>", "type A"},
+      {"A<{ <N>::M + x as X }>", "type A, type N, path ::M, type X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -458,8 +461,8 @@ TEST(SyntaxVisit, DeriveInputReachesGenericsFieldsAndVariants) {
   Recorder recorder;
   recorder.visit_derive_input(*input);
   EXPECT_EQ(joined(recorder.seen),
-            "'a, path Tr, 'a, type D, type usize, path M, 'a, 'b, 'c, type X, 'c, path Y, "
-            "path m, type F, 'a, type G, path H, path I");
+            "'a, path Tr, 'a, type D, type usize, 'a, 'b, 'c, type X, 'c, path Y, "
+            "path m, type F, 'a, type G");
 }
 
 // Every lifetime becomes a call-site `'static`; everything else is copied.
@@ -490,7 +493,8 @@ TEST(SyntaxFold, RebuildsEveryNodeAndReachesEveryLifetime) {
       {"It<Item = &'x u8, A: B<'y> + 'z>", "It<Item = &'static u8, A: B<'static> + 'static>", 3},
       {"(*const &'x u8, [&'y u8], [&'z u8; 2], (&'w u8))",
        "(*const &'static u8, [&'static u8], [&'static u8; 2], (&'static u8))", 4},
-      {"[u8; { 'l: loop { break 'l 1; } }]", "[u8; { 'static: loop { break 'static 1; } }]", 2},
+      {"[u8; { 'l: loop { break 'l 1; } }]", "[u8; { 'l: loop { break 'l 1; } }]", 0},
+      {"[u8; size_of::<&'x u8>()]", "[u8; size_of::<&'static u8>()]", 1},
       {"m!(&'x u8)", "m!(&'x u8)", 0},
   };
   for (const Case& c : cases) {

@@ -34,14 +34,10 @@ using SpanList = std::vector<uint32_t>;
   X(generic_param, GenericParam, GenericParam*)                    \
   X(where_predicate, WherePredicate, WherePredicate*)              \
   X(macro, Macro, Macro)                                           \
-  X(expr, Expr, Expr*)                                             \
-  X(pat, Pat, Pat*)                                                \
-  X(stmt, Stmt, Stmt*)                                             \
-  X(block, Block, Block*)
+  X(expr, Expr, Expr*)
 #define TETHER_BY_VALUE_HOOKS(X) \
   X(lifetime, Lifetime)          \
-  X(ident, Ident)                \
-  X(label, Label)
+  X(ident, Ident)
 
 // Where a node starts: the span of its first token.
 template <class Node>
@@ -55,7 +51,6 @@ Span first_span(const Node& node) {
 Span first_span(const Lifetime& node) { return node.apostrophe; }
 Span first_span(const Ident& node) { return node.span; }
 Span first_span(const PathSegment& node) { return node.ident.span; }
-Span first_span(const Label& node) { return node.name.apostrophe; }
 Span first_span(const PathArgs& node) {
   if (const auto* args = node_as<ParenthesizedArgs>(&node)) return args->paren.open;
   return first_span(static_cast<const AngleBracketedArgs&>(node));

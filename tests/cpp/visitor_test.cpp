@@ -88,6 +88,61 @@ TEST(VisitorDetect, ParameterAndLifetimeMentions) {
   }
 }
 
+// Inside an expression a parameter is named by a type written there (a
+// cast's, an annotation's, a closure's, a generic argument, a qualified
+// self), never by an expression path, a field or method name, a binding, a
+// label, a macro's tokens or a nested item; no lifetime there counts.
+const DetectCase kInExpressions[] = {
+    {"[u8; x as T]", true, false},
+    {"[u8; -x as &dyn Tr<T>]", true, false},
+    {"[u8; <T>::N]", true, false},
+    {"[u8; <U as T>::N]", false, false},
+    {"[u8; f::<&'x T>()]", true, false},
+    {"[u8; x.m::<T>()]", true, false},
+    {"[u8; S::<T> { a: 1 }.a]", true, false},
+    {"[u8; m::<T>!()]", true, false},
+    {"Foo<N = { size_of::<T>() }>", true, false},
+    {"[u8; (|x: T| 0)(y)]", true, false},
+    {"[u8; (|x| -> T { x })(y)]", true, false},
+    {"[u8; for<'b> |x: &'b T| 0]", true, false},
+    {"[u8; a | |x: T| 0]", true, false},
+    {"[u8; { let (a, b): (T, U) = c; 0 }]", true, false},
+    {"[u8; { if a {} <T>::N }]", true, false},
+    {"[u8; { if a {} else {} |x: T| 0; 1 }]", true, false},
+    {"[u8; match x { y if y as T > 0 => 1, _ => 0 }]", true, false},
+    {"[u8; match x { P::<T>::A => 1, _ => 2 }]", true, false},
+    {"[u8; { 'a: { break 'a x as T } }]", true, false},
+    {"[u8; { union.x as T }]", true, false},
+    {"[u8; { N }]", false, false},
+    {"[u8; r#T::N]", false, false},
+    {"[u8; (|x| x)(T)]", false, false},
+    {"[u8; x.T + x.T()]", false, false},
+    {"[u8; T { a: 1 }.a]", false, false},
+    {"[u8; { let T = y; 0 }]", false, false},
+    {"[u8; match x { T::A => 1, _ => 2 }]", false, false},
+    {"[u8; 'T: loop {}]", false, false},
+    {"[u8; a < T && b > c]", false, false},
+    {"[u8; { x } < T]", false, false},
+    {"[u8; #[a(T)] m!(T)]", false, false},
+    {"[u8; { fn f() -> T { 0 } struct S(T); const C: T = 1; impl Tr for T {} 1 }]", false, false},
+    {"[u8; { macro_rules! m { () => { T } } type A = T; union U { a: T } 0 }]", false, false},
+};
+
+TEST(VisitorDetect, InsideExpressions) {
+  Source item("struct S<'x, T, V, const N: usize>;");
+  const std::vector<Ident> params = testing::type_param_names(*item.item());
+  const ParamNameSet set(params.data(), params.size());
+  for (const DetectCase& c : kInExpressions) {
+    SCOPED_TRACE(c.type);
+    Source source(c.type);
+    const Type* type = source.type();
+    ASSERT_NE(type, nullptr);
+    const TypeMentions mentions = check_type_for_parameters(*type, set);
+    EXPECT_EQ(mentions.parameter, c.parameter);
+    EXPECT_EQ(mentions.lifetime, c.lifetime);
+  }
+}
+
 TEST(VisitorDetect, NoParametersFindsOnlyLifetimes) {
   const ParamNameSet empty;
   Source source("HashMap<T, &'x T>");
