@@ -1,28 +1,27 @@
-// Compiles the C++ core's plug-in folders (the `core/NAME/**` entries of
-// Cargo.toml's `include` list, the one place they are named) into a static
-// library linked into the proc macro. Tools and flags come from the
-// environment as usual: CXX, CXXFLAGS, CXXSTDLIB and AR, each also as
-// VAR_<target>, VAR_<target_with_underscores>, HOST_VAR or TARGET_VAR.
-//
-// The units and their contents do not depend on the job count, the
-// compiler runs in OUT_DIR on relative names, and with sccache as cargo's
-// rustc wrapper it wraps the C++ compiles too: with the same compiler the
-// objects are the same in every checkout, and a shared cache hits between
-// them. Beside its first compile, it runs one more per token taken from
-// cargo's jobserver.
-//
-// Cargo compiles this file before anything else of the plug-in, so its
-// compile time is paid in every clean build: it is written with plain loops
-// and few generic calls, whose code compiles in far less time than that of
-// iterator chains, closures, sorting and string searches (BENCHMARKS.md).
+//! Compiles the C++ core's plug-in folders (the `core/NAME/**` entries of
+//! Cargo.toml's `include` list, the one place they are named) into objects
+//! that rustc hands to the linker of the proc macro, with no archive step.
+//! Tools and flags come from the environment as usual: CXX, CXXFLAGS and
+//! CXXSTDLIB, each also as VAR_<target>, VAR_<target_with_underscores>,
+//! HOST_VAR or TARGET_VAR.
+//!
+//! The units and their contents do not depend on the job count, the
+//! compiler runs in OUT_DIR on relative names, and with sccache as cargo's
+//! rustc wrapper it wraps the C++ compiles too: with the same compiler the
+//! objects are the same in every checkout, and a shared cache hits between
+//! them. Beside its first compile, it runs one more per token that cargo's
+//! jobserver has free when the compiles start.
+//!
+//! Cargo compiles this file before anything else of the plug-in, so its
+//! compile time is paid in every clean build: it is written with plain loops
+//! and few generic calls, whose code compiles in far less time than that of
+//! iterator chains, closures, sorting and string searches (BENCHMARKS.md).
 
 use std::env::var;
 use std::fs::{self, File};
 use std::io::{ErrorKind, Read, Write};
 use std::path::Path;
 use std::process::{exit, Child, Command, Stdio};
-use std::thread::sleep;
-use std::time::Duration;
 
 // Of the compilers and levels measured, clang++ -O0 gives the fastest clean
 // build, and g++ -O0 beats g++ -Og; the unoptimised core's slower run is
@@ -64,8 +63,8 @@ fn main() {
     let units = write_units(read_sources(&root, &folders), &out);
     let compiler = Compiler::from_env(&mut env, &root);
     let jobs = number(&var("NUM_JOBS").unwrap_or_default()).unwrap_or(1);
-    let objects = compiler.compile(&units, &out, Jobserver::from_env(jobs), &mut env.directives);
-    archive(&mut env, &format!("{out}/libtether_core.a"), &objects);
+    let jobserver = Jobserver::from_env(jobs, &mut env.directives);
+    compiler.compile(&units, &out, jobserver, &mut env.directives);
     let stdlib = cxx_stdlib(&mut env);
 
     // Printed only once the build succeeded, so that a failure's message is
@@ -75,8 +74,13 @@ fn main() {
     for folder in &folders {
         directives += &format!("cargo:rerun-if-changed={root}/{folder}\n");
     }
+    // The objects go to the linker as they are, found on the search path by
+    // their file names: no archive to write, and no path of this checkout in
+    // the command beyond the search folder.
     directives += &format!("cargo:rustc-link-search=native={out}\n");
-    directives += "cargo:rustc-link-lib=static=tether_core\n";
+    for unit in &units {
+        directives += &format!("cargo:rustc-link-lib=static:+verbatim={unit}.o\n");
+    }
     if !stdlib.is_empty() {
         directives += &format!("cargo:rustc-link-lib={stdlib}\n");
     }
@@ -137,8 +141,8 @@ struct Compiler {
 }
 
 impl Compiler {
-    /// CXX's first word is the program, the rest leading flags; then ours,
-    /// then CXXFLAGS (which may override ours).
+    /// CXX names the program, or else its first word does and the rest are
+    /// leading flags; then come ours, then CXXFLAGS (which may override ours).
     fn from_env(env: &mut Env, root: &str) -> Compiler {
         let mut compiler = Compiler {
             wrapper: None,
@@ -148,12 +152,7 @@ impl Compiler {
         };
         match env.nonblank_var("CXX") {
             Some((variable, value)) => {
-                for word in value.split_whitespace() {
-                    match compiler.program.is_empty() {
-                        true => compiler.program = word.to_string(),
-                        false => compiler.flags.push(word.to_string()),
-                    }
-                }
+                compiler.set_program_and_flags(value.trim());
                 compiler.named_by = variable;
             }
             None => compiler.program = default_compiler(),
@@ -181,69 +180,57 @@ impl Compiler {
         compiler
     }
 
-    /// Compiles every unit, at most as many at once as the jobserver allows;
-    /// returns the objects and adds the compiler's warnings to `directives`.
-    fn compile(
-        &self,
-        units: &[String],
-        out: &str,
-        mut jobs: Jobserver,
-        directives: &mut String,
-    ) -> Vec<String> {
-        let mut running: Vec<(usize, Option<u8>, Child)> = Vec::new();
-        let mut implicit_token_free = true;
-        let mut next = 0;
+    /// A CXX that names an existing file is the program, spaces and all;
+    /// otherwise its first word is, and the other words are flags.
+    fn set_program_and_flags(&mut self, value: &str) {
+        if Path::new(value).is_file() {
+            self.program = value.to_string();
+            return;
+        }
+        for word in value.split_whitespace() {
+            if self.program.is_empty() {
+                self.program = word.to_string();
+            } else {
+                self.flags.push(word.to_string());
+            }
+        }
+    }
+
+    /// Compiles every unit into `out/UNIT.o` and adds the compiler's warnings
+    /// to `directives`. The first compile runs on the job cargo gave this
+    /// script, and one more at once for each token the jobserver has free
+    /// now; as each compile ends, oldest first, its job compiles the next
+    /// unit left. The units cost about the same, so waiting on the oldest
+    /// loses nothing, and nothing polls.
+    fn compile(&self, units: &[String], out: &str, mut jobs: Jobserver, directives: &mut String) {
+        let mut running: Vec<Running> = Vec::new();
+        self.start(0, None, units, out, &mut running, &mut jobs);
+        let mut next = 1;
+        while next < units.len() {
+            let Some(token) = jobs.acquire() else { break };
+            self.start(next, Some(token), units, out, &mut running, &mut jobs);
+            next += 1;
+        }
         let mut errors = String::new();
-        while next < units.len() || !running.is_empty() {
-            while next < units.len() {
-                let token = match implicit_token_free {
-                    true => None,
-                    false => match jobs.acquire() {
-                        Some(token) => Some(token),
-                        None => break,
-                    },
-                };
-                implicit_token_free = false;
-                match self.start(&units[next], out) {
-                    Ok(child) => running.push((next, token, child)),
-                    Err(message) => {
-                        jobs.release(token);
-                        stop(running, &mut jobs);
-                        fail(&message, "");
-                    }
+        let mut oldest = 0;
+        while oldest < running.len() {
+            let unit = running[oldest].unit;
+            let succeeded = match running[oldest].child.wait() {
+                Ok(status) => status.success(),
+                Err(e) => {
+                    stop(&mut running[oldest + 1..], &mut jobs);
+                    fail(&format!("waiting for the C++ compiler failed: {e}"), "");
                 }
+            };
+            report(&units[unit], out, succeeded, &mut errors, directives);
+            let token = running[oldest].token;
+            if next < units.len() {
+                self.start(next, token, units, out, &mut running, &mut jobs);
                 next += 1;
+            } else {
+                jobs.release(token);
             }
-            let mut ended = false;
-            let mut i = 0;
-            while i < running.len() {
-                match running[i].2.try_wait() {
-                    Ok(None) => i += 1,
-                    Ok(Some(status)) => {
-                        let (unit, token, _) = running.swap_remove(i);
-                        match token {
-                            Some(_) => jobs.release(token),
-                            None => implicit_token_free = true,
-                        }
-                        let log = format!("{out}/{}.log", units[unit]);
-                        report(
-                            &units[unit],
-                            &log,
-                            status.success(),
-                            &mut errors,
-                            directives,
-                        );
-                        ended = true;
-                    }
-                    Err(e) => {
-                        stop(running, &mut jobs);
-                        fail(&format!("waiting for the C++ compiler failed: {e}"), "");
-                    }
-                }
-            }
-            if !ended {
-                sleep(Duration::from_millis(5));
-            }
+            oldest += 1;
         }
         if !errors.is_empty() {
             fail(
@@ -251,15 +238,43 @@ impl Compiler {
                 &errors,
             );
         }
-        let mut objects = Vec::new();
-        for unit in units {
-            objects.push(format!("{out}/{unit}.o"));
+    }
+
+    /// Starts compiling unit `index` on `token` and adds it to `running`;
+    /// stops the build if the compiler cannot be started.
+    fn start(
+        &self,
+        index: usize,
+        token: Option<u8>,
+        units: &[String],
+        out: &str,
+        running: &mut Vec<Running>,
+        jobs: &mut Jobserver,
+    ) {
+        match self.spawn(&units[index], out) {
+            Ok(child) => running.push(Running {
+                unit: index,
+                token,
+                child,
+            }),
+            Err(message) => {
+                jobs.release(token);
+                stop(running, jobs);
+                fail(&message, "");
+            }
         }
-        objects
     }
 
     /// Starts compiling `unit` in `out`, its messages going to `unit.log`.
-    fn start(&self, unit: &str, out: &str) -> Result<Child, String> {
+    /// The object of an earlier build is removed first, so that a compiler
+    /// that fails to write one cannot leave the old one in the link.
+    fn spawn(&self, unit: &str, out: &str) -> Result<Child, String> {
+        let object = format!("{out}/{unit}.o");
+        if let Err(e) = fs::remove_file(&object) {
+            if e.kind() != ErrorKind::NotFound {
+                return Err(format!("cannot remove the old {object}: {e}"));
+            }
+        }
         let log = match File::create(format!("{out}/{unit}.log")) {
             Ok(file) => file,
             Err(e) => return Err(format!("cannot write in {out}: {e}")),
@@ -298,12 +313,23 @@ impl Compiler {
     }
 }
 
-/// Passes the compiler's messages in `log` on as cargo warnings, and those
-/// of a failed compile also into `errors`.
-fn report(unit: &str, log: &str, succeeded: bool, errors: &mut String, directives: &mut String) {
-    let messages = fs::read_to_string(log).unwrap_or_default();
+/// A compile under way: the unit's index, the jobserver token it runs on
+/// (none for the job cargo gave this script) and the compiler.
+struct Running {
+    unit: usize,
+    token: Option<u8>,
+    child: Child,
+}
+
+/// Passes the compiler's messages in `out/UNIT.log` on as cargo warnings,
+/// and those of a failed compile, or of one that wrote no object, also into
+/// `errors`.
+fn report(unit: &str, out: &str, succeeded: bool, errors: &mut String, directives: &mut String) {
+    let messages = fs::read_to_string(format!("{out}/{unit}.log")).unwrap_or_default();
     if !succeeded {
         *errors += &format!("compiling {unit} failed:\n{messages}\n");
+    } else if !Path::new(&format!("{out}/{unit}.o")).is_file() {
+        *errors += &format!("compiling {unit} wrote no {unit}.o, though the compiler reported success\n{messages}\n");
     }
     for line in messages.lines() {
         *directives += &format!("cargo:warning={line}\n");
@@ -311,11 +337,11 @@ fn report(unit: &str, log: &str, succeeded: bool, errors: &mut String, directive
 }
 
 /// Kills the compiles still running and gives their tokens back.
-fn stop(mut running: Vec<(usize, Option<u8>, Child)>, jobs: &mut Jobserver) {
-    for (_, token, child) in &mut running {
-        let _ = child.kill();
-        let _ = child.wait();
-        jobs.release(*token);
+fn stop(running: &mut [Running], jobs: &mut Jobserver) {
+    for compile in running {
+        let _ = compile.child.kill();
+        let _ = compile.child.wait();
+        jobs.release(compile.token);
     }
 }
 
@@ -363,9 +389,9 @@ struct Jobserver {
 }
 
 impl Jobserver {
-    fn from_env(jobs: usize) -> Jobserver {
+    fn from_env(jobs: usize, directives: &mut String) -> Jobserver {
         let tokens = match var("CARGO_MAKEFLAGS") {
-            Ok(flags) => open_jobserver(&flags),
+            Ok(flags) => open_jobserver(&flags, directives),
             Err(_) => None,
         };
         Jobserver {
@@ -405,7 +431,9 @@ impl Jobserver {
 /// `--jobserver-fds=`) in MAKEFLAGS-style flags, opened without blocking:
 /// `fifo:PATH`, or `R,W`, the descriptors of a pipe this process inherited,
 /// opened anew through /proc so that our reads do not block other holders.
-fn open_jobserver(flags: &str) -> Option<File> {
+/// A `fifo:` path that is no FIFO is passed over with a warning: reading
+/// and writing tokens in an ordinary file would change it.
+fn open_jobserver(flags: &str, directives: &mut String) -> Option<File> {
     let mut auth = None;
     for word in flags.split_whitespace() {
         for prefix in &["--jobserver-auth=", "--jobserver-fds="] {
@@ -416,14 +444,35 @@ fn open_jobserver(flags: &str) -> Option<File> {
     }
     let auth = auth?;
     if let Some(path) = auth.strip_prefix("fifo:") {
+        if !is_fifo(path) {
+            *directives += &format!(
+                "cargo:warning=the jobserver `{path}` in CARGO_MAKEFLAGS is no FIFO; it is not used\n"
+            );
+            return None;
+        }
         return open_nonblocking(path);
     }
     let read_fd = auth.split(',').next()?;
     number(read_fd)?;
-    match cfg!(any(target_os = "linux", target_os = "android")) {
-        true => open_nonblocking(&format!("/proc/self/fd/{read_fd}")),
-        false => None,
+    if cfg!(any(target_os = "linux", target_os = "android")) {
+        open_nonblocking(&format!("/proc/self/fd/{read_fd}"))
+    } else {
+        None
     }
+}
+
+#[cfg(unix)]
+fn is_fifo(path: &str) -> bool {
+    use std::os::unix::fs::FileTypeExt;
+    match fs::metadata(path) {
+        Ok(meta) => meta.file_type().is_fifo(),
+        Err(_) => false,
+    }
+}
+
+#[cfg(not(unix))]
+fn is_fifo(_: &str) -> bool {
+    false
 }
 
 #[cfg(unix)]
@@ -445,29 +494,6 @@ fn open_nonblocking(path: &str) -> Option<File> {
 #[cfg(not(unix))]
 fn open_nonblocking(_: &str) -> Option<File> {
     None
-}
-
-fn archive(env: &mut Env, archive: &str, objects: &[String]) {
-    let (variable, ar) = match env.nonblank_var("AR") {
-        Some((variable, value)) => (variable, value.trim().to_string()),
-        None => ("AR".to_string(), "ar".to_string()),
-    };
-    let _ = fs::remove_file(archive);
-    let mut command = Command::new(&ar);
-    command.arg("crs").arg(archive).args(objects);
-    match command.output() {
-        Ok(output) if output.status.success() => {}
-        Ok(output) => fail(
-            &format!("archiving the C++ core with `{ar}` failed"),
-            &String::from_utf8_lossy(&output.stderr),
-        ),
-        Err(e) => fail(
-            &format!(
-                "cannot run the archiver `{ar}` ({e}); set {variable} to an archiver such as `ar`"
-            ),
-            "",
-        ),
-    }
 }
 
 /// The C++ standard library to link, or "" when CXXSTDLIB is set empty.
@@ -510,10 +536,7 @@ fn plugin_folders(root: &str) -> Vec<String> {
     let mut folders = Vec::new();
     for line in manifest.lines() {
         let entry = line.trim();
-        let entry = match entry.ends_with(',') {
-            true => &entry[..entry.len() - 1],
-            false => entry,
-        };
+        let entry = entry.strip_suffix(',').unwrap_or(entry);
         let (head, tail) = ("\"core/", "/**\"");
         if entry.len() > head.len() + tail.len() && entry.starts_with(head) && entry.ends_with(tail)
         {

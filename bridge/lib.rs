@@ -6,7 +6,7 @@
 //! this derive, so that `use tether::Tetherable;` brings both.
 //!
 //! The expansion is done by a C++ core that this crate compiles with the
-//! system's C++ compiler (`CXX`, `CXXFLAGS`, `CXXSTDLIB` and `AR` are honoured).
+//! system's C++ compiler (`CXX`, `CXXFLAGS` and `CXXSTDLIB` are honoured).
 
 extern crate proc_macro;
 
