@@ -55,7 +55,7 @@ build() {
   case $1 in
     ours) dir=$root ;;
     base) dir=$work/base ;;
-    syn-marginal) dir=$work/syn-derive && cp -r "$work/prebuilt" "$target" ;;
+    syn-marginal) dir=$work/syn-derive && cp -a "$work/prebuilt" "$target" ;;
     syn-scratch) dir=$work/syn-derive ;;
   esac
   start=$(date +%s.%N)
