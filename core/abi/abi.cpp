@@ -13,7 +13,7 @@
 #include <exception>
 #endif
 #include <new>
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "derive/derive.h"
 #include "syntax/error.h"
@@ -34,7 +34,7 @@ using tether::TokenKind;
 using tether::TokenStream;
 using tether::TokenTree;
 
-constexpr std::string_view kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
+constexpr tether::StringView kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
 
 static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN &&
               static_cast<int>(Delimiter::Bracket) == TETHER_BRACKET &&
@@ -64,7 +64,7 @@ static_assert(offsetof(tether_output, status) == 0 && offsetof(tether_output, to
 
 constexpr const char* out_of_memory = "derive ran out of memory";
 
-bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != std::string_view::npos; }
+bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != tether::StringView::npos; }
 
 // Whether a byte offset of a valid UTF-8 buffer starts a character (or is its end).
 bool is_char_boundary(const tether_input& input, uint64_t offset) {
@@ -78,7 +78,7 @@ bool is_ascii_ident_continue(char c) { return is_ascii_ident_start(c) || (c >= '
 // raw. Characters beyond ASCII are taken as the caller gives them: the
 // plug-in carries no Unicode tables, and the compiler hands over only
 // identifiers it has read itself.
-bool is_identifier(std::string_view text, bool raw) {
+bool is_identifier(tether::StringView text, bool raw) {
   if (text == "$crate") return !raw;  // a macro's own crate, handed over as one identifier
   const char first = text.front();
   if (static_cast<unsigned char>(first) < 0x80 && !is_ascii_ident_start(first)) return false;
@@ -89,7 +89,7 @@ bool is_identifier(std::string_view text, bool raw) {
   return text != "_" && text != "crate" && text != "self" && text != "super" && text != "Self";
 }
 
-Text at_token(size_t index, std::string_view what) {
+Text at_token(size_t index, tether::StringView what) {
   Text text = "malformed input token ";
   text.append_decimal(index);
   return text + ": " + what;
@@ -116,7 +116,7 @@ Text convert_token(const tether_input& input, size_t index, TokenTree& tree) {
       if (!is_char_boundary(input, token.text_offset) || !is_char_boundary(input, end)) {
         return at_token(index, "text range splits a character");
       }
-      std::string_view text(input.text + token.text_offset, token.text_len);
+      tether::StringView text(input.text + token.text_offset, token.text_len);
       if (token.kind == TETHER_IDENT) {
         const bool raw = (token.flags & TETHER_FLAG_RAW) != 0;
         if (!is_identifier(text, raw))
@@ -311,7 +311,7 @@ const char* write_output(const TokenStream& stream, const TokenStream& input, te
   return nullptr;
 }
 
-void set_message(tether_output& output, uint32_t status, std::string_view message) {
+void set_message(tether_output& output, uint32_t status, tether::StringView message) {
   output.status = status;
   output.text = static_cast<char*>(std::malloc(message.size()));
   if (output.text != nullptr) {

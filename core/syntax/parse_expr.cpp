@@ -21,7 +21,7 @@ using PathStyle = Parser::PathStyle;
 enum class Prec : uint8_t { Or, And, Compare, BitOr, BitXor, BitAnd, Shift, Sum, Product, Cast };
 
 struct BinOp {
-  std::string_view op;
+  tether::StringView op;
   Prec prec;
 };
 
@@ -33,14 +33,14 @@ constexpr BinOp kBinOps[] = {
     {"^", Prec::BitXor},   {"&", Prec::BitAnd}, {"|", Prec::BitOr},
 };
 
-constexpr std::string_view kCompoundAssign[] = {"<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|="};
+constexpr tether::StringView kCompoundAssign[] = {"<<=", ">>=", "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|="};
 
 // Keywords that may begin an expression.
-constexpr std::string_view kExprKeywords[] = {
+constexpr tether::StringView kExprKeywords[] = {
     "async", "break",  "const", "continue", "crate",  "false", "for",  "if",     "let",   "loop",  "match",
     "move",  "return", "self",  "Self",     "static", "super", "true", "unsafe", "while", "yield", "try"};
 
-bool is_digits(std::string_view text) {
+bool is_digits(tether::StringView text) {
   if (text.empty()) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
@@ -51,7 +51,7 @@ bool is_digits(std::string_view text) {
 bool is_compare(const Expr* e) {
   const auto* bin = node_as<ExprBinary>(e);
   if (!bin) return false;
-  const std::string_view op = bin->op.op;
+  const tether::StringView op = bin->op.op;
   return op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
 }
 
@@ -123,7 +123,7 @@ class Grammar {
       e->right = assign(allow_struct);
       return e->right ? e : nullptr;
     }
-    for (std::string_view op : kCompoundAssign) {
+    for (tether::StringView op : kCompoundAssign) {
       if (!p_.peek_punct(op)) continue;
       Nest nest(p_);
       if (!nest.ok()) return nullptr;
@@ -204,7 +204,7 @@ class Grammar {
 
   Expr* prefixed(bool allow_struct) {
     if (p_.peek_punct("&")) return reference(allow_struct);
-    for (std::string_view op : {std::string_view("-"), std::string_view("!"), std::string_view("*")}) {
+    for (tether::StringView op : {tether::StringView("-"), tether::StringView("!"), tether::StringView("*")}) {
       if (!p_.peek_punct(op)) continue;
       auto* e = make<ExprUnary>();
       p_.eat_punct(op, e->op);
@@ -327,9 +327,9 @@ class Grammar {
   Expr* split_float_index(Expr* base, Punct& dot, bool& dot_pending) {
     const Literal lit = p_.take_literal();
     const size_t at = lit.text.find('.');
-    const std::string_view head = lit.text.substr(0, at);
-    const std::string_view tail = at == std::string_view::npos ? std::string_view{} : lit.text.substr(at + 1);
-    if (!is_digits(head) || (!tail.empty() && !is_digits(tail)) || at == std::string_view::npos) {
+    const tether::StringView head = lit.text.substr(0, at);
+    const tether::StringView tail = at == tether::StringView::npos ? tether::StringView{} : lit.text.substr(at + 1);
+    if (!is_digits(head) || (!tail.empty() && !is_digits(tail)) || at == tether::StringView::npos) {
       p_.fail(lit.span, "expected identifier or tuple index");
       return nullptr;
     }
@@ -393,7 +393,7 @@ class Grammar {
 
   Expr* word_atom(bool allow_struct) {
     const TokenTree* t = p_.peek();
-    const std::string_view w = t->raw ? std::string_view{} : t->text;
+    const tether::StringView w = t->raw ? tether::StringView{} : t->text;
     if (w == "true" || w == "false") {
       auto* e = make<ExprLit>();
       e->word = p_.take_ident();
@@ -431,7 +431,7 @@ class Grammar {
 
   // `try` before no block, and `async` before neither a block nor a
   // closure, are edition-2015 names.
-  bool names_2015_path(std::string_view w) const {
+  bool names_2015_path(tether::StringView w) const {
     if (w == "try") return true;
     if (w != "async") return false;
     return !p_.peek_keyword("move", 1) && !p_.peek_punct("|", 1);
@@ -447,7 +447,7 @@ class Grammar {
   // `unsafe {}`, `try {}`, `const {}`, `async {}`, `async move {}`; nullptr
   // without an error when the keyword is not followed by a block.
   Expr* keyword_block() {
-    const std::string_view w = p_.peek()->text;
+    const tether::StringView w = p_.peek()->text;
     const bool moved = w == "async" && p_.peek_keyword("move", 1);
     if (!p_.peek_group(Delimiter::Brace, moved ? 2 : 1)) return nullptr;
     const Ident kw = p_.take_ident();
@@ -819,7 +819,7 @@ class Grammar {
     if (p_.peek_keyword("pub")) return true;
     const TokenTree* t = p_.peek();
     if (!t || t->kind != TokenKind::Ident || t->raw) return false;
-    const std::string_view w = t->text;
+    const tether::StringView w = t->text;
     if (w == "fn" || w == "struct" || w == "enum" || w == "impl" || w == "mod" || w == "trait" || w == "type" ||
         w == "use" || w == "extern")
       return true;
@@ -936,7 +936,7 @@ class Grammar {
 
   Pat* word_pat() {
     const TokenTree* t = p_.peek();
-    const std::string_view w = t->raw ? std::string_view{} : t->text;
+    const tether::StringView w = t->raw ? tether::StringView{} : t->text;
     if (w == "_") {
       auto* p = make<PatWild>();
       p->underscore = p_.take_ident();
@@ -1195,7 +1195,7 @@ class Grammar {
   }
 
   const BinOp* peek_binop() const {
-    for (std::string_view op : kCompoundAssign) {
+    for (tether::StringView op : kCompoundAssign) {
       if (p_.peek_punct(op)) return nullptr;
     }
     for (const BinOp& op : kBinOps) {
@@ -1212,7 +1212,7 @@ class Grammar {
       case TokenKind::Group: return allow_struct || t->delimiter != Delimiter::Brace;
       case TokenKind::Ident: {
         if (p_.peek_plain_ident()) return true;
-        for (std::string_view kw : kExprKeywords) {
+        for (tether::StringView kw : kExprKeywords) {
           if (t->text == kw) return true;
         }
         return false;
