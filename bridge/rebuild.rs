@@ -23,7 +23,7 @@ struct Spans<'i> {
     call_site: Span,
 }
 
-pub fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenStream {
+pub(crate) fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenStream {
     // Checked once here; each token's range is then checked for its bounds
     // and character boundaries only.
     let text = match std::str::from_utf8(text) {
@@ -129,7 +129,7 @@ fn punct(ch: char, spacing: Spacing, span: Span) -> TokenTree {
 // Pushed one by one: `vec![]` would instantiate the boxed-slice conversion
 // for this one list, which costs more to compile than the pushes.
 #[allow(clippy::vec_init_then_push)]
-pub fn compile_error(message: &str) -> TokenStream {
+pub(crate) fn compile_error(message: &str) -> TokenStream {
     let span = Span::call_site();
     let mut full = String::new();
     full.push_str("derive(Tetherable) internal error: ");
