@@ -34,7 +34,6 @@ using tether::TokenKind;
 using tether::TokenStream;
 using tether::TokenTree;
 
-constexpr tether::StringView kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
 
 static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN &&
               static_cast<int>(Delimiter::Bracket) == TETHER_BRACKET &&
@@ -64,7 +63,35 @@ static_assert(offsetof(tether_output, status) == 0 && offsetof(tether_output, to
 
 constexpr const char* out_of_memory = "derive ran out of memory";
 
-bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != tether::StringView::npos; }
+// The characters of Rust's punctuation, one comparison each: this runs for
+// every punctuation token both ways, in an unoptimised build.
+bool is_legal_punct(char ch) {
+  switch (ch) {
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '@':
+    case '^':
+    case '|':
+    case '~': return true;
+    default: return false;
+  }
+}
 
 // Whether a byte offset of a valid UTF-8 buffer starts a character (or is its end).
 bool is_char_boundary(const tether_input& input, uint64_t offset) {

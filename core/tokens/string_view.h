@@ -54,6 +54,11 @@ class StringView {
   constexpr void remove_suffix(size_t count) { size_ -= count; }
 
   constexpr size_t find(char ch, size_t start = 0) const {
+    if (start >= size_) return npos;
+    if (!__builtin_is_constant_evaluated()) {
+      const void* found = __builtin_memchr(data_ + start, ch, size_ - start);
+      return found == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(found) - data_);
+    }
     for (size_t at = start; at < size_; ++at) {
       if (data_[at] == ch) return at;
     }
