@@ -1,7 +1,5 @@
 #include "syntax/parser.h"
 
-#include <array>
-
 #include "syntax/parse.h"
 
 namespace tether {
@@ -27,7 +25,7 @@ constexpr tether::StringView kReservedByLength[][14] = {
 };
 
 bool is_reserved(tether::StringView text) {
-  if (text.size() >= std::size(kReservedByLength)) return false;
+  if (text.size() >= (sizeof kReservedByLength / sizeof kReservedByLength[0])) return false;
   for (tether::StringView word : kReservedByLength[text.size()]) {
     if (word.empty()) break;
     if (word == text) return true;
