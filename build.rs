@@ -52,10 +52,12 @@ fn main() {
     };
     if env.target.ends_with("-msvc") {
         fail(
-            &format!(
-                "the target {} builds with MSVC, which is not supported; {SUPPORTED}",
-                env.target
-            ),
+            &concat(&[
+                "the target ",
+                &env.target,
+                " builds with MSVC, which is not supported; ",
+                SUPPORTED,
+            ]),
             "",
         );
     }
@@ -72,17 +74,23 @@ fn main() {
     let mut directives = env.directives;
     directives += "cargo:rerun-if-changed=build.rs\ncargo:rerun-if-changed=Cargo.toml\n";
     for folder in &folders {
-        directives += &format!("cargo:rerun-if-changed={root}/{folder}\n");
+        push_line(
+            &mut directives,
+            &["cargo:rerun-if-changed=", &root, "/", folder],
+        );
     }
     // The objects go to the linker as they are, found on the search path by
     // their file names: no archive to write, and no path of this checkout in
     // the command beyond the search folder.
-    directives += &format!("cargo:rustc-link-search=native={out}\n");
+    push_line(&mut directives, &["cargo:rustc-link-search=native=", &out]);
     for unit in &units {
-        directives += &format!("cargo:rustc-link-lib=static:+verbatim={unit}.o\n");
+        push_line(
+            &mut directives,
+            &["cargo:rustc-link-lib=static:+verbatim=", unit, ".o"],
+        );
     }
     if !stdlib.is_empty() {
-        directives += &format!("cargo:rustc-link-lib={stdlib}\n");
+        push_line(&mut directives, &["cargo:rustc-link-lib=", &stdlib]);
     }
     print!("{directives}");
 }
@@ -105,14 +113,17 @@ impl Env {
             "TARGET"
         };
         let candidates = [
-            format!("{name}_{}", self.target),
-            format!("{name}_{}", underscored(&self.target)),
-            format!("{kind}_{name}"),
+            concat(&[name, "_", &self.target]),
+            concat(&[name, "_", &underscored(&self.target)]),
+            concat(&[kind, "_", name]),
             name.to_string(),
         ];
         let mut found = None;
         for candidate in &candidates {
-            self.directives += &format!("cargo:rerun-if-env-changed={candidate}\n");
+            push_line(
+                &mut self.directives,
+                &["cargo:rerun-if-env-changed=", candidate],
+            );
             if found.is_none() {
                 if let Ok(value) = var(candidate) {
                     found = Some((candidate.clone(), value));
@@ -159,7 +170,17 @@ impl Compiler {
         }
         let stem = file_stem(&compiler.program);
         if stem == "cl" || stem == "clang-cl" {
-            fail(&format!("the C++ compiler `{}` named by {} is MSVC-style, which is not supported; {SUPPORTED}", compiler.program, compiler.named_by), "");
+            fail(
+                &concat(&[
+                    "the C++ compiler `",
+                    &compiler.program,
+                    "` named by ",
+                    &compiler.named_by,
+                    " is MSVC-style, which is not supported; ",
+                    SUPPORTED,
+                ]),
+                "",
+            );
         }
         let mut wrapped = false;
         for wrapper in &COMPILER_WRAPPERS {
@@ -176,7 +197,7 @@ impl Compiler {
                 compiler.flags.push(flag.to_string());
             }
         }
-        compiler.flags.push(format!("-I{root}/core"));
+        compiler.flags.push(concat(&["-I", root, "/core"]));
         compiler
     }
 
@@ -219,7 +240,10 @@ impl Compiler {
                 Ok(status) => status.success(),
                 Err(e) => {
                     stop(&mut running[oldest + 1..], &mut jobs);
-                    fail(&format!("waiting for the C++ compiler failed: {e}"), "");
+                    fail(
+                        &concat(&["waiting for the C++ compiler failed: ", &e.to_string()]),
+                        "",
+                    );
                 }
             };
             report(&units[unit], out, succeeded, &mut errors, directives);
@@ -269,15 +293,20 @@ impl Compiler {
     /// The object of an earlier build is removed first, so that a compiler
     /// that fails to write one cannot leave the old one in the link.
     fn spawn(&self, unit: &str, out: &str) -> Result<Child, String> {
-        let object = format!("{out}/{unit}.o");
+        let object = concat(&[out, "/", unit, ".o"]);
         if let Err(e) = fs::remove_file(&object) {
             if e.kind() != ErrorKind::NotFound {
-                return Err(format!("cannot remove the old {object}: {e}"));
+                return Err(concat(&[
+                    "cannot remove the old ",
+                    &object,
+                    ": ",
+                    &e.to_string(),
+                ]));
             }
         }
-        let log = match File::create(format!("{out}/{unit}.log")) {
+        let log = match File::create(concat(&[out, "/", unit, ".log"])) {
             Ok(file) => file,
-            Err(e) => return Err(format!("cannot write in {out}: {e}")),
+            Err(e) => return Err(concat(&["cannot write in ", out, ": ", &e.to_string()])),
         };
         let mut command = match &self.wrapper {
             Some(wrapper) => Command::new(wrapper),
@@ -289,24 +318,38 @@ impl Compiler {
         command.args(&self.flags);
         command
             .arg("-c")
-            .arg(format!("{unit}.cpp"))
+            .arg(concat(&[unit, ".cpp"]))
             .arg("-o")
-            .arg(format!("{unit}.o"));
+            .arg(concat(&[unit, ".o"]));
         command.current_dir(out).stdout(Stdio::null()).stderr(log);
         match command.spawn() {
             Ok(child) => Ok(child),
             Err(e) => {
                 let why = match e.kind() {
                     ErrorKind::NotFound => "was not found".to_string(),
-                    _ => format!("cannot be run ({e})"),
+                    _ => concat(&["cannot be run (", &e.to_string(), ")"]),
                 };
                 let (program, variable) = (&self.program, &self.named_by);
                 Err(match &self.wrapper {
-                    Some(wrapper) => format!("`{wrapper}`, cargo's rustc wrapper, {why}"),
-                    None if variable.is_empty() => {
-                        format!("the C++ compiler `{program}` {why}; set CXX to a C++20 compiler")
-                    }
-                    None => format!("the C++ compiler `{program}` named by {variable} {why}; set {variable} to a C++20 compiler"),
+                    Some(wrapper) => concat(&["`", wrapper, "`, cargo's rustc wrapper, ", &why]),
+                    None if variable.is_empty() => concat(&[
+                        "the C++ compiler `",
+                        program,
+                        "` ",
+                        &why,
+                        "; set CXX to a C++20 compiler",
+                    ]),
+                    None => concat(&[
+                        "the C++ compiler `",
+                        program,
+                        "` named by ",
+                        variable,
+                        " ",
+                        &why,
+                        "; set ",
+                        variable,
+                        " to a C++20 compiler",
+                    ]),
                 })
             }
         }
@@ -325,14 +368,24 @@ struct Running {
 /// and those of a failed compile, or of one that wrote no object, also into
 /// `errors`.
 fn report(unit: &str, out: &str, succeeded: bool, errors: &mut String, directives: &mut String) {
-    let messages = fs::read_to_string(format!("{out}/{unit}.log")).unwrap_or_default();
+    let messages = fs::read_to_string(concat(&[out, "/", unit, ".log"])).unwrap_or_default();
     if !succeeded {
-        *errors += &format!("compiling {unit} failed:\n{messages}\n");
-    } else if !Path::new(&format!("{out}/{unit}.o")).is_file() {
-        *errors += &format!("compiling {unit} wrote no {unit}.o, though the compiler reported success\n{messages}\n");
+        push_line(errors, &["compiling ", unit, " failed:\n", &messages]);
+    } else if !Path::new(&concat(&[out, "/", unit, ".o"])).is_file() {
+        push_line(
+            errors,
+            &[
+                "compiling ",
+                unit,
+                " wrote no ",
+                unit,
+                ".o, though the compiler reported success\n",
+                &messages,
+            ],
+        );
     }
     for line in messages.lines() {
-        *directives += &format!("cargo:warning={line}\n");
+        push_line(directives, &["cargo:warning=", line]);
     }
 }
 
@@ -350,7 +403,7 @@ fn default_compiler() -> String {
     let path = std::env::var_os("PATH").unwrap_or_default();
     for program in &DEFAULT_COMPILERS {
         for dir in std::env::split_paths(&path) {
-            let file = dir.join(format!("{program}{}", std::env::consts::EXE_SUFFIX));
+            let file = dir.join(concat(&[program, std::env::consts::EXE_SUFFIX]));
             if file.is_file() {
                 return (*program).to_string();
             }
@@ -362,7 +415,10 @@ fn default_compiler() -> String {
 /// sccache, when cargo runs rustc through it.
 fn sccache_wrapper(env: &mut Env) -> Option<String> {
     for variable in &["RUSTC_WRAPPER", "CARGO_BUILD_RUSTC_WRAPPER"] {
-        env.directives += &format!("cargo:rerun-if-env-changed={variable}\n");
+        push_line(
+            &mut env.directives,
+            &["cargo:rerun-if-env-changed=", variable],
+        );
         if let Ok(wrapper) = var(variable) {
             if file_stem(wrapper.trim()) == "sccache" {
                 return Some(wrapper.trim().to_string());
@@ -445,8 +501,13 @@ fn open_jobserver(flags: &str, directives: &mut String) -> Option<File> {
     let auth = auth?;
     if let Some(path) = auth.strip_prefix("fifo:") {
         if !is_fifo(path) {
-            *directives += &format!(
-                "cargo:warning=the jobserver `{path}` in CARGO_MAKEFLAGS is no FIFO; it is not used\n"
+            push_line(
+                directives,
+                &[
+                    "cargo:warning=the jobserver `",
+                    path,
+                    "` in CARGO_MAKEFLAGS is no FIFO; it is not used",
+                ],
             );
             return None;
         }
@@ -455,7 +516,7 @@ fn open_jobserver(flags: &str, directives: &mut String) -> Option<File> {
     let read_fd = auth.split(',').next()?;
     number(read_fd)?;
     if cfg!(any(target_os = "linux", target_os = "android")) {
-        open_nonblocking(&format!("/proc/self/fd/{read_fd}"))
+        open_nonblocking(&concat(&["/proc/self/fd/", read_fd]))
     } else {
         None
     }
@@ -529,9 +590,12 @@ fn is_llvm_libcxx_target(triple: &str) -> bool {
 /// The `core/NAME` folders named by `"core/NAME/**"` lines of Cargo.toml's
 /// `include` list, in their order there.
 fn plugin_folders(root: &str) -> Vec<String> {
-    let manifest = match fs::read_to_string(format!("{root}/Cargo.toml")) {
+    let manifest = match fs::read_to_string(concat(&[root, "/Cargo.toml"])) {
         Ok(text) => text,
-        Err(e) => fail(&format!("cannot read {root}/Cargo.toml: {e}"), ""),
+        Err(e) => fail(
+            &concat(&["cannot read ", root, "/Cargo.toml: ", &e.to_string()]),
+            "",
+        ),
     };
     let mut folders = Vec::new();
     for line in manifest.lines() {
@@ -557,10 +621,10 @@ fn plugin_folders(root: &str) -> Vec<String> {
 fn read_sources(root: &str, folders: &[String]) -> Vec<(usize, String)> {
     let mut sources = Vec::new();
     for folder in folders {
-        let dir = format!("{root}/{folder}");
+        let dir = concat(&[root, "/", folder]);
         let entries = match fs::read_dir(&dir) {
             Ok(entries) => entries,
-            Err(e) => fail(&format!("cannot read {dir}: {e}"), ""),
+            Err(e) => fail(&concat(&["cannot read ", &dir, ": ", &e.to_string()]), ""),
         };
         for entry in entries {
             let Ok(entry) = entry else { continue };
@@ -570,7 +634,7 @@ fn read_sources(root: &str, folders: &[String]) -> Vec<(usize, String)> {
                     Ok(meta) => meta.len() as usize,
                     Err(_) => 0,
                 };
-                let path = format!("{}/{name}", &folder["core/".len()..]);
+                let path = concat(&[&folder["core/".len()..], "/", &name]);
                 insert_sorted(&mut sources, (FILE_COST + size, path));
             }
         }
@@ -607,24 +671,59 @@ fn write_units(sources: Vec<(usize, String)>, out: &str) -> Vec<String> {
             }
         }
         units[lightest].0 += cost;
-        units[lightest].1 += &format!("#include \"{source}\"\n");
+        push_line(&mut units[lightest].1, &["#include \"", &source, "\""]);
     }
     let mut names = Vec::new();
     for (i, (_, text)) in units.iter().enumerate() {
-        let name = format!("unit{i}");
-        let path = format!("{out}/{name}.cpp");
+        let name = concat(&["unit", &decimal(i)]);
+        let path = concat(&[out, "/", &name, ".cpp"]);
         let unchanged = match fs::read_to_string(&path) {
             Ok(old) => old == *text,
             Err(_) => false,
         };
         if !unchanged {
             if let Err(e) = fs::write(&path, text) {
-                fail(&format!("cannot write {path}: {e}"), "");
+                fail(&concat(&["cannot write ", &path, ": ", &e.to_string()]), "");
             }
         }
         names.push(name);
     }
     names
+}
+
+/// `parts` joined: the one way this script builds a text, which compiles to
+/// far less code than a formatting macro at every call.
+fn concat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// Appends `parts` and a line end to `out`.
+fn push_line(out: &mut String, parts: &[&str]) {
+    for part in parts {
+        out.push_str(part);
+    }
+    out.push('\n');
+}
+
+/// `value` in decimal digits.
+fn decimal(mut value: usize) -> String {
+    let mut digits = Vec::new();
+    loop {
+        digits.push(b'0' + (value % 10) as u8);
+        value /= 10;
+        if value == 0 {
+            break;
+        }
+    }
+    let mut text = String::new();
+    while let Some(digit) = digits.pop() {
+        text.push(digit as char);
+    }
+    text
 }
 
 /// A decimal number, without the standard parse's generic code.
@@ -647,7 +746,7 @@ fn path_var(name: &str) -> String {
     match var(name) {
         Ok(path) => path,
         Err(_) => fail(
-            &format!("{name} is not set to a UTF-8 path; build with cargo"),
+            &concat(&[name, " is not set to a UTF-8 path; build with cargo"]),
             "",
         ),
     }
