@@ -11,6 +11,9 @@
 #   syn-scratch   the syn-based derive and its dependencies from scratch
 #   bench/syn-pair.sh [-j N] [-r ROUNDS]        (2 jobs, 7 rounds)
 #   BASE=8d0a287 bench/syn-pair.sh -r 9
+#   SCCACHE=1 bench/syn-pair.sh     every build with RUSTC_WRAPPER=sccache and a
+#                                   warm cache: each timed build follows an
+#                                   untimed one that fills a cache of its own
 # The syn-based derive builds offline from Debian's packaged crates
 # (librust-syn-dev, librust-quote-dev, librust-proc-macro2-dev).
 # Work tree: build-bench/syn-pair.
@@ -48,9 +51,12 @@ if [ -n "${BASE:-}" ]; then
   configs+=(base)
 fi
 
-# One clean build of a configuration, its seconds appended to times.NAME.
-build() {
-  local dir target=$work/target start
+# A server of its own, apart from any other sccache user on the machine.
+export SCCACHE_SERVER_PORT=${SCCACHE_SERVER_PORT:-4318}
+
+# A clean build of a configuration in $target.
+clean_build() {
+  local dir
   rm -rf "$target"
   case $1 in
     ours) dir=$root ;;
@@ -58,8 +64,23 @@ build() {
     syn-marginal) dir=$work/syn-derive && cp -a "$work/prebuilt" "$target" ;;
     syn-scratch) dir=$work/syn-derive ;;
   esac
+  (
+    cd "$dir"
+    [ -n "${SCCACHE:-}" ] && export RUSTC_WRAPPER=sccache SCCACHE_DIR=$work/sccache
+    CARGO_TARGET_DIR=$target taskset -c "$pin" cargo build --offline -q --lib -j "$jobs" 2>/dev/null
+  )
+}
+
+# One timed clean build, its seconds appended to times.NAME.
+build() {
+  local target=$work/target start
+  if [ -n "${SCCACHE:-}" ]; then
+    sccache --stop-server >/dev/null 2>&1 || true
+    rm -rf "$work/sccache"
+    clean_build "$1"
+  fi
   start=$(date +%s.%N)
-  (cd "$dir" && CARGO_TARGET_DIR=$target taskset -c "$pin" cargo build --offline -q --lib -j "$jobs" 2>/dev/null)
+  clean_build "$1"
   echo "$(date +%s.%N) - $start" | bc >>"$work/times.$1"
 }
 
