@@ -1,9 +1,9 @@
 //! Compiles the C++ core's plug-in folders (the `core/NAME/**` entries of
 //! Cargo.toml's `include` list, the one place they are named) into objects
-//! that rustc hands to the linker of the proc macro, with no archive step.
-//! Tools and flags come from the environment as usual: CXX, CXXFLAGS and
-//! CXXSTDLIB, each also as VAR_<target>, VAR_<target_with_underscores>,
-//! HOST_VAR or TARGET_VAR.
+//! that rustc hands to the linker of the proc macro, with no archive step
+//! except for Apple's linker. Tools and flags come from the environment as
+//! usual: CXX, CXXFLAGS, CXXSTDLIB and (for Apple's targets) AR, each also
+//! as VAR_<target>, VAR_<target_with_underscores>, HOST_VAR or TARGET_VAR.
 //!
 //! The units and their contents do not depend on the job count, the
 //! compiler runs in OUT_DIR on relative names, and with sccache as cargo's
@@ -67,6 +67,15 @@ fn main() {
     let jobs = number(&var("NUM_JOBS").unwrap_or_default()).unwrap_or(1);
     let jobserver = Jobserver::from_env(jobs, &mut env.directives);
     compiler.compile(&units, &out, jobserver, &mut env.directives);
+    let apple = is_apple_target(&env.target);
+    if apple {
+        archive(
+            &mut env,
+            &concat(&[&out, "/libtether_core.a"]),
+            &units,
+            &out,
+        );
+    }
     let stdlib = cxx_stdlib(&mut env);
 
     // Printed only once the build succeeded, so that a failure's message is
@@ -79,15 +88,20 @@ fn main() {
             &["cargo:rerun-if-changed=", &root, "/", folder],
         );
     }
-    // The objects go to the linker as they are, found on the search path by
-    // their file names: no archive to write, and no path of this checkout in
-    // the command beyond the search folder.
+    // Where the linker takes a file by its name on the search path (`-l:`,
+    // as GNU-style linkers do), the objects go to it as they are: no archive
+    // to write, and no path of this checkout in the command beyond the
+    // search folder. Apple's linker has no such form.
     push_line(&mut directives, &["cargo:rustc-link-search=native=", &out]);
-    for unit in &units {
-        push_line(
-            &mut directives,
-            &["cargo:rustc-link-lib=static:+verbatim=", unit, ".o"],
-        );
+    if apple {
+        directives += "cargo:rustc-link-lib=static=tether_core\n";
+    } else {
+        for unit in &units {
+            push_line(
+                &mut directives,
+                &["cargo:rustc-link-lib=static:+verbatim=", unit, ".o"],
+            );
+        }
     }
     if !stdlib.is_empty() {
         push_line(&mut directives, &["cargo:rustc-link-lib=", &stdlib]);
@@ -557,6 +571,40 @@ fn open_nonblocking(_: &str) -> Option<File> {
     None
 }
 
+/// Archives the units' objects in `out` for a linker that cannot take them
+/// by name.
+fn archive(env: &mut Env, archive: &str, units: &[String], out: &str) {
+    let (variable, ar) = match env.nonblank_var("AR") {
+        Some((variable, value)) => (variable, value.trim().to_string()),
+        None => ("AR".to_string(), "ar".to_string()),
+    };
+    let _ = fs::remove_file(archive);
+    let mut command = Command::new(&ar);
+    command.arg("crs").arg(archive);
+    for unit in units {
+        command.arg(concat(&[out, "/", unit, ".o"]));
+    }
+    match command.output() {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => fail(
+            &concat(&["archiving the C++ core with `", &ar, "` failed"]),
+            &String::from_utf8_lossy(&output.stderr),
+        ),
+        Err(e) => fail(
+            &concat(&[
+                "cannot run the archiver `",
+                &ar,
+                "` (",
+                &e.to_string(),
+                "); set ",
+                &variable,
+                " to an archiver such as `ar`",
+            ]),
+            "",
+        ),
+    }
+}
+
 /// The C++ standard library to link, or "" when CXXSTDLIB is set empty.
 fn cxx_stdlib(env: &mut Env) -> String {
     match env.var("CXXSTDLIB") {
@@ -575,6 +623,17 @@ fn underscored(triple: &str) -> String {
         text.push(if c == '-' { '_' } else { c });
     }
     text
+}
+
+/// Apple's targets: their linker takes no object by its file name, and
+/// they link LLVM's libc++.
+fn is_apple_target(triple: &str) -> bool {
+    for part in triple.split('-') {
+        if part == "apple" {
+            return true;
+        }
+    }
+    false
 }
 
 /// Apple's and FreeBSD's targets link LLVM's libc++ by default.

@@ -41,7 +41,7 @@ tool=$(basename "$0")
 echo "$(pwd) $tool $*" >>"$CASE/calls"
 case $tool in
   sccache|ccache) exec "$@" ;;
-  ar) shift; : >"$1"; exit 0 ;;
+  ar|llvm-ar) shift; : >"$1"; exit 0 ;;
 esac
 echo + >>"$CASE/events"
 object=
@@ -207,6 +207,50 @@ fn the_first_compile_of_each_setting_is_the_expected_command() {
             outcome.stdout.contains(&(search + links)),
             "{name}: {}",
             outcome.stdout
+        );
+    }
+}
+
+#[test]
+fn objects_are_archived_only_for_apples_linker() {
+    // name, variables, the archiver's call, cargo's link directive
+    let cases: &[(&str, Vars, &str)] = &[
+        (
+            "apple_ar",
+            &[],
+            "ar crs CASE/out/libtether_core.a CASE/out/unit0.o CASE/out/unit1.o",
+        ),
+        (
+            "apple_ar_named",
+            &[("AR", "llvm-ar")],
+            "llvm-ar crs CASE/out/libtether_core.a CASE/out/unit0.o CASE/out/unit1.o",
+        ),
+    ];
+    for (name, vars, archive) in cases {
+        let mut vars = vars.to_vec();
+        vars.push(("TARGET", "aarch64-apple-darwin"));
+        vars.push(("HOST", "aarch64-apple-darwin"));
+        let outcome = run(name, &["clang++", "llvm-ar"], &vars, "");
+        assert!(outcome.success, "{name}: {}", outcome.stdout);
+        assert!(
+            outcome.calls.last().unwrap().ends_with(archive),
+            "{name}: {:?}",
+            outcome.calls
+        );
+        assert!(
+            outcome
+                .stdout
+                .contains("cargo:rustc-link-lib=static=tether_core\n"),
+            "{name}"
+        );
+        assert!(
+            !outcome.stdout.contains("+verbatim"),
+            "{name}: {}",
+            outcome.stdout
+        );
+        assert!(
+            outcome.stdout.contains("cargo:rustc-link-lib=c++\n"),
+            "{name}"
         );
     }
 }
