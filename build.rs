@@ -1,29 +1,27 @@
-//! Compiles the C++ core into the static library that the proc macro links.
-// Compiles the C++ core's plug-in folders (the `core/NAME/**` entries of
-// Cargo.toml's `include` list, the one place they are named) into a static
-// library linked into the proc macro. Tools and flags come from the
-// environment as usual: CXX, CXXFLAGS, CXXSTDLIB and AR, each also as
-// VAR_<target>, VAR_<target_with_underscores>, HOST_VAR or TARGET_VAR.
-//
-// The units and their contents do not depend on the job count, the
-// compiler runs in OUT_DIR on relative names, and with sccache as cargo's
-// rustc wrapper it wraps the C++ compiles too: with the same compiler the
-// objects are the same in every checkout, and a shared cache hits between
-// them. Beside its first compile, it runs one more per token taken from
-// cargo's jobserver.
-//
-// Cargo compiles this file before anything else of the plug-in, so its
-// compile time is paid in every clean build: it is written with plain loops
-// and few generic calls, whose code compiles in far less time than that of
-// iterator chains, closures, sorting and string searches (BENCHMARKS.md).
+//! Compiles the C++ core's plug-in folders (the `core/NAME/**` entries of
+//! Cargo.toml's `include` list, the one place they are named) into objects
+//! that rustc hands to the linker of the proc macro, with no archive step
+//! except for Apple's linker. Tools and flags come from the environment as
+//! usual: CXX, CXXFLAGS, CXXSTDLIB and (for Apple's targets) AR, each also
+//! as VAR_<target>, VAR_<target_with_underscores>, HOST_VAR or TARGET_VAR.
+//!
+//! The units and their contents do not depend on the job count, the
+//! compiler runs in OUT_DIR on relative names, and with sccache as cargo's
+//! rustc wrapper it wraps the C++ compiles too: with the same compiler the
+//! objects are the same in every checkout, and a shared cache hits between
+//! them. Beside its first compile, it runs one more per token that cargo's
+//! jobserver has free when the compiles start.
+//!
+//! Cargo compiles this file before anything else of the plug-in, so its
+//! compile time is paid in every clean build: it is written with plain loops
+//! and few generic calls, whose code compiles in far less time than that of
+//! iterator chains, closures, sorting and string searches (BENCHMARKS.md).
 
 use std::env::var;
 use std::fs::{self, File};
 use std::io::{ErrorKind, Read, Write};
 use std::path::Path;
 use std::process::{exit, Child, Command, Stdio};
-use std::thread::sleep;
-use std::time::Duration;
 
 // Of the compilers and levels measured, clang++ -O0 gives the fastest clean
 // build, and g++ -O0 beats g++ -Og; the unoptimised core's slower run is
@@ -54,10 +52,12 @@ fn main() {
     };
     if env.target.ends_with("-msvc") {
         fail(
-            &format!(
-                "the target {} builds with MSVC, which is not supported; {SUPPORTED}",
-                env.target
-            ),
+            &concat(&[
+                "the target ",
+                &env.target,
+                " builds with MSVC, which is not supported; ",
+                SUPPORTED,
+            ]),
             "",
         );
     }
@@ -65,8 +65,17 @@ fn main() {
     let units = write_units(read_sources(&root, &folders), &out);
     let compiler = Compiler::from_env(&mut env, &root);
     let jobs = number(&var("NUM_JOBS").unwrap_or_default()).unwrap_or(1);
-    let objects = compiler.compile(&units, &out, Jobserver::from_env(jobs), &mut env.directives);
-    archive(&mut env, &format!("{out}/libtether_core.a"), &objects);
+    let jobserver = Jobserver::from_env(jobs, &mut env.directives);
+    compiler.compile(&units, &out, jobserver, &mut env.directives);
+    let apple = is_apple_target(&env.target);
+    if apple {
+        archive(
+            &mut env,
+            &concat(&[&out, "/libtether_core.a"]),
+            &units,
+            &out,
+        );
+    }
     let stdlib = cxx_stdlib(&mut env);
 
     // Printed only once the build succeeded, so that a failure's message is
@@ -74,12 +83,28 @@ fn main() {
     let mut directives = env.directives;
     directives += "cargo:rerun-if-changed=build.rs\ncargo:rerun-if-changed=Cargo.toml\n";
     for folder in &folders {
-        directives += &format!("cargo:rerun-if-changed={root}/{folder}\n");
+        push_line(
+            &mut directives,
+            &["cargo:rerun-if-changed=", &root, "/", folder],
+        );
     }
-    directives += &format!("cargo:rustc-link-search=native={out}\n");
-    directives += "cargo:rustc-link-lib=static=tether_core\n";
+    // Where the linker takes a file by its name on the search path (`-l:`,
+    // as GNU-style linkers do), the objects go to it as they are: no archive
+    // to write, and no path of this checkout in the command beyond the
+    // search folder. Apple's linker has no such form.
+    push_line(&mut directives, &["cargo:rustc-link-search=native=", &out]);
+    if apple {
+        directives += "cargo:rustc-link-lib=static=tether_core\n";
+    } else {
+        for unit in &units {
+            push_line(
+                &mut directives,
+                &["cargo:rustc-link-lib=static:+verbatim=", unit, ".o"],
+            );
+        }
+    }
     if !stdlib.is_empty() {
-        directives += &format!("cargo:rustc-link-lib={stdlib}\n");
+        push_line(&mut directives, &["cargo:rustc-link-lib=", &stdlib]);
     }
     print!("{directives}");
 }
@@ -102,14 +127,17 @@ impl Env {
             "TARGET"
         };
         let candidates = [
-            format!("{name}_{}", self.target),
-            format!("{name}_{}", underscored(&self.target)),
-            format!("{kind}_{name}"),
+            concat(&[name, "_", &self.target]),
+            concat(&[name, "_", &underscored(&self.target)]),
+            concat(&[kind, "_", name]),
             name.to_string(),
         ];
         let mut found = None;
         for candidate in &candidates {
-            self.directives += &format!("cargo:rerun-if-env-changed={candidate}\n");
+            push_line(
+                &mut self.directives,
+                &["cargo:rerun-if-env-changed=", candidate],
+            );
             if found.is_none() {
                 if let Ok(value) = var(candidate) {
                     found = Some((candidate.clone(), value));
@@ -138,8 +166,8 @@ struct Compiler {
 }
 
 impl Compiler {
-    /// CXX's first word is the program, the rest leading flags; then ours,
-    /// then CXXFLAGS (which may override ours).
+    /// CXX names the program, or else its first word does and the rest are
+    /// leading flags; then come ours, then CXXFLAGS (which may override ours).
     fn from_env(env: &mut Env, root: &str) -> Compiler {
         let mut compiler = Compiler {
             wrapper: None,
@@ -149,19 +177,24 @@ impl Compiler {
         };
         match env.nonblank_var("CXX") {
             Some((variable, value)) => {
-                for word in value.split_whitespace() {
-                    match compiler.program.is_empty() {
-                        true => compiler.program = word.to_string(),
-                        false => compiler.flags.push(word.to_string()),
-                    }
-                }
+                compiler.set_program_and_flags(value.trim());
                 compiler.named_by = variable;
             }
             None => compiler.program = default_compiler(),
         }
         let stem = file_stem(&compiler.program);
         if stem == "cl" || stem == "clang-cl" {
-            fail(&format!("the C++ compiler `{}` named by {} is MSVC-style, which is not supported; {SUPPORTED}", compiler.program, compiler.named_by), "");
+            fail(
+                &concat(&[
+                    "the C++ compiler `",
+                    &compiler.program,
+                    "` named by ",
+                    &compiler.named_by,
+                    " is MSVC-style, which is not supported; ",
+                    SUPPORTED,
+                ]),
+                "",
+            );
         }
         let mut wrapped = false;
         for wrapper in &COMPILER_WRAPPERS {
@@ -178,73 +211,64 @@ impl Compiler {
                 compiler.flags.push(flag.to_string());
             }
         }
-        compiler.flags.push(format!("-I{root}/core"));
+        compiler.flags.push(concat(&["-I", root, "/core"]));
         compiler
     }
 
-    /// Compiles every unit, at most as many at once as the jobserver allows;
-    /// returns the objects and adds the compiler's warnings to `directives`.
-    fn compile(
-        &self,
-        units: &[String],
-        out: &str,
-        mut jobs: Jobserver,
-        directives: &mut String,
-    ) -> Vec<String> {
-        let mut running: Vec<(usize, Option<u8>, Child)> = Vec::new();
-        let mut implicit_token_free = true;
-        let mut next = 0;
+    /// A CXX that names an existing file is the program, spaces and all;
+    /// otherwise its first word is, and the other words are flags.
+    fn set_program_and_flags(&mut self, value: &str) {
+        if Path::new(value).is_file() {
+            self.program = value.to_string();
+            return;
+        }
+        for word in value.split_whitespace() {
+            if self.program.is_empty() {
+                self.program = word.to_string();
+            } else {
+                self.flags.push(word.to_string());
+            }
+        }
+    }
+
+    /// Compiles every unit into `out/UNIT.o` and adds the compiler's warnings
+    /// to `directives`. The first compile runs on the job cargo gave this
+    /// script, and one more at once for each token the jobserver has free
+    /// now; as each compile ends, oldest first, its job compiles the next
+    /// unit left. The units cost about the same, so waiting on the oldest
+    /// loses nothing, and nothing polls.
+    fn compile(&self, units: &[String], out: &str, mut jobs: Jobserver, directives: &mut String) {
+        let mut running: Vec<Running> = Vec::new();
+        self.start(0, None, units, out, &mut running, &mut jobs);
+        let mut next = 1;
+        while next < units.len() {
+            let Some(token) = jobs.acquire() else { break };
+            self.start(next, Some(token), units, out, &mut running, &mut jobs);
+            next += 1;
+        }
         let mut errors = String::new();
-        while next < units.len() || !running.is_empty() {
-            while next < units.len() {
-                let token = match implicit_token_free {
-                    true => None,
-                    false => match jobs.acquire() {
-                        Some(token) => Some(token),
-                        None => break,
-                    },
-                };
-                implicit_token_free = false;
-                match self.start(&units[next], out) {
-                    Ok(child) => running.push((next, token, child)),
-                    Err(message) => {
-                        jobs.release(token);
-                        stop(running, &mut jobs);
-                        fail(&message, "");
-                    }
+        let mut oldest = 0;
+        while oldest < running.len() {
+            let unit = running[oldest].unit;
+            let succeeded = match running[oldest].child.wait() {
+                Ok(status) => status.success(),
+                Err(e) => {
+                    stop(&mut running[oldest + 1..], &mut jobs);
+                    fail(
+                        &concat(&["waiting for the C++ compiler failed: ", &e.to_string()]),
+                        "",
+                    );
                 }
+            };
+            report(&units[unit], out, succeeded, &mut errors, directives);
+            let token = running[oldest].token;
+            if next < units.len() {
+                self.start(next, token, units, out, &mut running, &mut jobs);
                 next += 1;
+            } else {
+                jobs.release(token);
             }
-            let mut ended = false;
-            let mut i = 0;
-            while i < running.len() {
-                match running[i].2.try_wait() {
-                    Ok(None) => i += 1,
-                    Ok(Some(status)) => {
-                        let (unit, token, _) = running.swap_remove(i);
-                        match token {
-                            Some(_) => jobs.release(token),
-                            None => implicit_token_free = true,
-                        }
-                        let log = format!("{out}/{}.log", units[unit]);
-                        report(
-                            &units[unit],
-                            &log,
-                            status.success(),
-                            &mut errors,
-                            directives,
-                        );
-                        ended = true;
-                    }
-                    Err(e) => {
-                        stop(running, &mut jobs);
-                        fail(&format!("waiting for the C++ compiler failed: {e}"), "");
-                    }
-                }
-            }
-            if !ended {
-                sleep(Duration::from_millis(5));
-            }
+            oldest += 1;
         }
         if !errors.is_empty() {
             fail(
@@ -252,18 +276,51 @@ impl Compiler {
                 &errors,
             );
         }
-        let mut objects = Vec::new();
-        for unit in units {
-            objects.push(format!("{out}/{unit}.o"));
+    }
+
+    /// Starts compiling unit `index` on `token` and adds it to `running`;
+    /// stops the build if the compiler cannot be started.
+    fn start(
+        &self,
+        index: usize,
+        token: Option<u8>,
+        units: &[String],
+        out: &str,
+        running: &mut Vec<Running>,
+        jobs: &mut Jobserver,
+    ) {
+        match self.spawn(&units[index], out) {
+            Ok(child) => running.push(Running {
+                unit: index,
+                token,
+                child,
+            }),
+            Err(message) => {
+                jobs.release(token);
+                stop(running, jobs);
+                fail(&message, "");
+            }
         }
-        objects
     }
 
     /// Starts compiling `unit` in `out`, its messages going to `unit.log`.
-    fn start(&self, unit: &str, out: &str) -> Result<Child, String> {
-        let log = match File::create(format!("{out}/{unit}.log")) {
+    /// The object of an earlier build is removed first, so that a compiler
+    /// that fails to write one cannot leave the old one in the link.
+    fn spawn(&self, unit: &str, out: &str) -> Result<Child, String> {
+        let object = concat(&[out, "/", unit, ".o"]);
+        if let Err(e) = fs::remove_file(&object) {
+            if e.kind() != ErrorKind::NotFound {
+                return Err(concat(&[
+                    "cannot remove the old ",
+                    &object,
+                    ": ",
+                    &e.to_string(),
+                ]));
+            }
+        }
+        let log = match File::create(concat(&[out, "/", unit, ".log"])) {
             Ok(file) => file,
-            Err(e) => return Err(format!("cannot write in {out}: {e}")),
+            Err(e) => return Err(concat(&["cannot write in ", out, ": ", &e.to_string()])),
         };
         let mut command = match &self.wrapper {
             Some(wrapper) => Command::new(wrapper),
@@ -275,48 +332,83 @@ impl Compiler {
         command.args(&self.flags);
         command
             .arg("-c")
-            .arg(format!("{unit}.cpp"))
+            .arg(concat(&[unit, ".cpp"]))
             .arg("-o")
-            .arg(format!("{unit}.o"));
+            .arg(concat(&[unit, ".o"]));
         command.current_dir(out).stdout(Stdio::null()).stderr(log);
         match command.spawn() {
             Ok(child) => Ok(child),
             Err(e) => {
                 let why = match e.kind() {
                     ErrorKind::NotFound => "was not found".to_string(),
-                    _ => format!("cannot be run ({e})"),
+                    _ => concat(&["cannot be run (", &e.to_string(), ")"]),
                 };
                 let (program, variable) = (&self.program, &self.named_by);
                 Err(match &self.wrapper {
-                    Some(wrapper) => format!("`{wrapper}`, cargo's rustc wrapper, {why}"),
-                    None if variable.is_empty() => {
-                        format!("the C++ compiler `{program}` {why}; set CXX to a C++20 compiler")
-                    }
-                    None => format!("the C++ compiler `{program}` named by {variable} {why}; set {variable} to a C++20 compiler"),
+                    Some(wrapper) => concat(&["`", wrapper, "`, cargo's rustc wrapper, ", &why]),
+                    None if variable.is_empty() => concat(&[
+                        "the C++ compiler `",
+                        program,
+                        "` ",
+                        &why,
+                        "; set CXX to a C++20 compiler",
+                    ]),
+                    None => concat(&[
+                        "the C++ compiler `",
+                        program,
+                        "` named by ",
+                        variable,
+                        " ",
+                        &why,
+                        "; set ",
+                        variable,
+                        " to a C++20 compiler",
+                    ]),
                 })
             }
         }
     }
 }
 
-/// Passes the compiler's messages in `log` on as cargo warnings, and those
-/// of a failed compile also into `errors`.
-fn report(unit: &str, log: &str, succeeded: bool, errors: &mut String, directives: &mut String) {
-    let messages = fs::read_to_string(log).unwrap_or_default();
+/// A compile under way: the unit's index, the jobserver token it runs on
+/// (none for the job cargo gave this script) and the compiler.
+struct Running {
+    unit: usize,
+    token: Option<u8>,
+    child: Child,
+}
+
+/// Passes the compiler's messages in `out/UNIT.log` on as cargo warnings,
+/// and those of a failed compile, or of one that wrote no object, also into
+/// `errors`.
+fn report(unit: &str, out: &str, succeeded: bool, errors: &mut String, directives: &mut String) {
+    let messages = fs::read_to_string(concat(&[out, "/", unit, ".log"])).unwrap_or_default();
     if !succeeded {
-        *errors += &format!("compiling {unit} failed:\n{messages}\n");
+        push_line(errors, &["compiling ", unit, " failed:\n", &messages]);
+    } else if !Path::new(&concat(&[out, "/", unit, ".o"])).is_file() {
+        push_line(
+            errors,
+            &[
+                "compiling ",
+                unit,
+                " wrote no ",
+                unit,
+                ".o, though the compiler reported success\n",
+                &messages,
+            ],
+        );
     }
     for line in messages.lines() {
-        *directives += &format!("cargo:warning={line}\n");
+        push_line(directives, &["cargo:warning=", line]);
     }
 }
 
 /// Kills the compiles still running and gives their tokens back.
-fn stop(mut running: Vec<(usize, Option<u8>, Child)>, jobs: &mut Jobserver) {
-    for (_, token, child) in &mut running {
-        let _ = child.kill();
-        let _ = child.wait();
-        jobs.release(*token);
+fn stop(running: &mut [Running], jobs: &mut Jobserver) {
+    for compile in running {
+        let _ = compile.child.kill();
+        let _ = compile.child.wait();
+        jobs.release(compile.token);
     }
 }
 
@@ -325,7 +417,7 @@ fn default_compiler() -> String {
     let path = std::env::var_os("PATH").unwrap_or_default();
     for program in &DEFAULT_COMPILERS {
         for dir in std::env::split_paths(&path) {
-            let file = dir.join(format!("{program}{}", std::env::consts::EXE_SUFFIX));
+            let file = dir.join(concat(&[program, std::env::consts::EXE_SUFFIX]));
             if file.is_file() {
                 return (*program).to_string();
             }
@@ -337,7 +429,10 @@ fn default_compiler() -> String {
 /// sccache, when cargo runs rustc through it.
 fn sccache_wrapper(env: &mut Env) -> Option<String> {
     for variable in &["RUSTC_WRAPPER", "CARGO_BUILD_RUSTC_WRAPPER"] {
-        env.directives += &format!("cargo:rerun-if-env-changed={variable}\n");
+        push_line(
+            &mut env.directives,
+            &["cargo:rerun-if-env-changed=", variable],
+        );
         if let Ok(wrapper) = var(variable) {
             if file_stem(wrapper.trim()) == "sccache" {
                 return Some(wrapper.trim().to_string());
@@ -364,9 +459,9 @@ struct Jobserver {
 }
 
 impl Jobserver {
-    fn from_env(jobs: usize) -> Jobserver {
+    fn from_env(jobs: usize, directives: &mut String) -> Jobserver {
         let tokens = match var("CARGO_MAKEFLAGS") {
-            Ok(flags) => open_jobserver(&flags),
+            Ok(flags) => open_jobserver(&flags, directives),
             Err(_) => None,
         };
         Jobserver {
@@ -406,7 +501,9 @@ impl Jobserver {
 /// `--jobserver-fds=`) in MAKEFLAGS-style flags, opened without blocking:
 /// `fifo:PATH`, or `R,W`, the descriptors of a pipe this process inherited,
 /// opened anew through /proc so that our reads do not block other holders.
-fn open_jobserver(flags: &str) -> Option<File> {
+/// A `fifo:` path that is no FIFO is passed over with a warning: reading
+/// and writing tokens in an ordinary file would change it.
+fn open_jobserver(flags: &str, directives: &mut String) -> Option<File> {
     let mut auth = None;
     for word in flags.split_whitespace() {
         for prefix in &["--jobserver-auth=", "--jobserver-fds="] {
@@ -417,14 +514,40 @@ fn open_jobserver(flags: &str) -> Option<File> {
     }
     let auth = auth?;
     if let Some(path) = auth.strip_prefix("fifo:") {
+        if !is_fifo(path) {
+            push_line(
+                directives,
+                &[
+                    "cargo:warning=the jobserver `",
+                    path,
+                    "` in CARGO_MAKEFLAGS is no FIFO; it is not used",
+                ],
+            );
+            return None;
+        }
         return open_nonblocking(path);
     }
     let read_fd = auth.split(',').next()?;
     number(read_fd)?;
-    match cfg!(any(target_os = "linux", target_os = "android")) {
-        true => open_nonblocking(&format!("/proc/self/fd/{read_fd}")),
-        false => None,
+    if cfg!(any(target_os = "linux", target_os = "android")) {
+        open_nonblocking(&concat(&["/proc/self/fd/", read_fd]))
+    } else {
+        None
     }
+}
+
+#[cfg(unix)]
+fn is_fifo(path: &str) -> bool {
+    use std::os::unix::fs::FileTypeExt;
+    match fs::metadata(path) {
+        Ok(meta) => meta.file_type().is_fifo(),
+        Err(_) => false,
+    }
+}
+
+#[cfg(not(unix))]
+fn is_fifo(_: &str) -> bool {
+    false
 }
 
 #[cfg(unix)]
@@ -448,24 +571,35 @@ fn open_nonblocking(_: &str) -> Option<File> {
     None
 }
 
-fn archive(env: &mut Env, archive: &str, objects: &[String]) {
+/// Archives the units' objects in `out` for a linker that cannot take them
+/// by name.
+fn archive(env: &mut Env, archive: &str, units: &[String], out: &str) {
     let (variable, ar) = match env.nonblank_var("AR") {
         Some((variable, value)) => (variable, value.trim().to_string()),
         None => ("AR".to_string(), "ar".to_string()),
     };
     let _ = fs::remove_file(archive);
     let mut command = Command::new(&ar);
-    command.arg("crs").arg(archive).args(objects);
+    command.arg("crs").arg(archive);
+    for unit in units {
+        command.arg(concat(&[out, "/", unit, ".o"]));
+    }
     match command.output() {
         Ok(output) if output.status.success() => {}
         Ok(output) => fail(
-            &format!("archiving the C++ core with `{ar}` failed"),
+            &concat(&["archiving the C++ core with `", &ar, "` failed"]),
             &String::from_utf8_lossy(&output.stderr),
         ),
         Err(e) => fail(
-            &format!(
-                "cannot run the archiver `{ar}` ({e}); set {variable} to an archiver such as `ar`"
-            ),
+            &concat(&[
+                "cannot run the archiver `",
+                &ar,
+                "` (",
+                &e.to_string(),
+                "); set ",
+                &variable,
+                " to an archiver such as `ar`",
+            ]),
             "",
         ),
     }
@@ -491,6 +625,17 @@ fn underscored(triple: &str) -> String {
     text
 }
 
+/// Apple's targets: their linker takes no object by its file name, and
+/// they link LLVM's libc++.
+fn is_apple_target(triple: &str) -> bool {
+    for part in triple.split('-') {
+        if part == "apple" {
+            return true;
+        }
+    }
+    false
+}
+
 /// Apple's and FreeBSD's targets link LLVM's libc++ by default.
 fn is_llvm_libcxx_target(triple: &str) -> bool {
     for part in triple.split('-') {
@@ -504,17 +649,17 @@ fn is_llvm_libcxx_target(triple: &str) -> bool {
 /// The `core/NAME` folders named by `"core/NAME/**"` lines of Cargo.toml's
 /// `include` list, in their order there.
 fn plugin_folders(root: &str) -> Vec<String> {
-    let manifest = match fs::read_to_string(format!("{root}/Cargo.toml")) {
+    let manifest = match fs::read_to_string(concat(&[root, "/Cargo.toml"])) {
         Ok(text) => text,
-        Err(e) => fail(&format!("cannot read {root}/Cargo.toml: {e}"), ""),
+        Err(e) => fail(
+            &concat(&["cannot read ", root, "/Cargo.toml: ", &e.to_string()]),
+            "",
+        ),
     };
     let mut folders = Vec::new();
     for line in manifest.lines() {
         let entry = line.trim();
-        let entry = match entry.ends_with(',') {
-            true => &entry[..entry.len() - 1],
-            false => entry,
-        };
+        let entry = entry.strip_suffix(',').unwrap_or(entry);
         let (head, tail) = ("\"core/", "/**\"");
         if entry.len() > head.len() + tail.len() && entry.starts_with(head) && entry.ends_with(tail)
         {
@@ -535,10 +680,10 @@ fn plugin_folders(root: &str) -> Vec<String> {
 fn read_sources(root: &str, folders: &[String]) -> Vec<(usize, String)> {
     let mut sources = Vec::new();
     for folder in folders {
-        let dir = format!("{root}/{folder}");
+        let dir = concat(&[root, "/", folder]);
         let entries = match fs::read_dir(&dir) {
             Ok(entries) => entries,
-            Err(e) => fail(&format!("cannot read {dir}: {e}"), ""),
+            Err(e) => fail(&concat(&["cannot read ", &dir, ": ", &e.to_string()]), ""),
         };
         for entry in entries {
             let Ok(entry) = entry else { continue };
@@ -548,7 +693,7 @@ fn read_sources(root: &str, folders: &[String]) -> Vec<(usize, String)> {
                     Ok(meta) => meta.len() as usize,
                     Err(_) => 0,
                 };
-                let path = format!("{}/{name}", &folder["core/".len()..]);
+                let path = concat(&[&folder["core/".len()..], "/", &name]);
                 insert_sorted(&mut sources, (FILE_COST + size, path));
             }
         }
@@ -585,24 +730,59 @@ fn write_units(sources: Vec<(usize, String)>, out: &str) -> Vec<String> {
             }
         }
         units[lightest].0 += cost;
-        units[lightest].1 += &format!("#include \"{source}\"\n");
+        push_line(&mut units[lightest].1, &["#include \"", &source, "\""]);
     }
     let mut names = Vec::new();
     for (i, (_, text)) in units.iter().enumerate() {
-        let name = format!("unit{i}");
-        let path = format!("{out}/{name}.cpp");
+        let name = concat(&["unit", &decimal(i)]);
+        let path = concat(&[out, "/", &name, ".cpp"]);
         let unchanged = match fs::read_to_string(&path) {
             Ok(old) => old == *text,
             Err(_) => false,
         };
         if !unchanged {
             if let Err(e) = fs::write(&path, text) {
-                fail(&format!("cannot write {path}: {e}"), "");
+                fail(&concat(&["cannot write ", &path, ": ", &e.to_string()]), "");
             }
         }
         names.push(name);
     }
     names
+}
+
+/// `parts` joined: the one way this script builds a text, which compiles to
+/// far less code than a formatting macro at every call.
+fn concat(parts: &[&str]) -> String {
+    let mut text = String::new();
+    for part in parts {
+        text.push_str(part);
+    }
+    text
+}
+
+/// Appends `parts` and a line end to `out`.
+fn push_line(out: &mut String, parts: &[&str]) {
+    for part in parts {
+        out.push_str(part);
+    }
+    out.push('\n');
+}
+
+/// `value` in decimal digits.
+fn decimal(mut value: usize) -> String {
+    let mut digits = Vec::new();
+    loop {
+        digits.push(b'0' + (value % 10) as u8);
+        value /= 10;
+        if value == 0 {
+            break;
+        }
+    }
+    let mut text = String::new();
+    while let Some(digit) = digits.pop() {
+        text.push(digit as char);
+    }
+    text
 }
 
 /// A decimal number, without the standard parse's generic code.
@@ -625,7 +805,7 @@ fn path_var(name: &str) -> String {
     match var(name) {
         Ok(path) => path,
         Err(_) => fail(
-            &format!("{name} is not set to a UTF-8 path; build with cargo"),
+            &concat(&[name, " is not set to a UTF-8 path; build with cargo"]),
             "",
         ),
     }

@@ -2,58 +2,58 @@
 
 use std::os::raw::c_char;
 
-pub const VERSION: u32 = 1;
+pub(crate) const VERSION: u32 = 1;
 
-pub const IDENT: u8 = 0;
-pub const PUNCT: u8 = 1;
-pub const LITERAL: u8 = 2;
-pub const GROUP: u8 = 3;
+pub(crate) const IDENT: u8 = 0;
+pub(crate) const PUNCT: u8 = 1;
+pub(crate) const LITERAL: u8 = 2;
+pub(crate) const GROUP: u8 = 3;
 
-pub const PAREN: u8 = 0;
-pub const BRACKET: u8 = 1;
-pub const BRACE: u8 = 2;
-pub const NONE: u8 = 3;
+pub(crate) const PAREN: u8 = 0;
+pub(crate) const BRACKET: u8 = 1;
+pub(crate) const BRACE: u8 = 2;
+pub(crate) const NONE: u8 = 3;
 
-pub const FLAG_RAW: u8 = 1;
-pub const FLAG_JOINT: u8 = 1;
-pub const FLAG_NEW_STRING: u8 = 1;
+pub(crate) const FLAG_RAW: u8 = 1;
+pub(crate) const FLAG_JOINT: u8 = 1;
+pub(crate) const FLAG_NEW_STRING: u8 = 1;
 
-pub const SPAN_LOCATED_AT: u32 = 0x8000_0000;
-pub const NO_SOURCE: u32 = u32::MAX;
+pub(crate) const SPAN_LOCATED_AT: u32 = 0x8000_0000;
+pub(crate) const NO_SOURCE: u32 = u32::MAX;
 
-pub const STATUS_OK: u32 = 0;
+pub(crate) const STATUS_OK: u32 = 0;
 
 #[repr(C)]
-pub struct Token {
-    pub kind: u8,
-    pub flags: u8,
-    pub delimiter: u8,
-    pub punct: u8,
-    pub text_offset: u32,
-    pub text_len: u32,
-    pub span: u32,
-    pub open_span: u32,
-    pub close_span: u32,
-    pub descendants: u32,
-    pub source: u32,
+pub(crate) struct Token {
+    pub(crate) kind: u8,
+    pub(crate) flags: u8,
+    pub(crate) delimiter: u8,
+    pub(crate) punct: u8,
+    pub(crate) text_offset: u32,
+    pub(crate) text_len: u32,
+    pub(crate) span: u32,
+    pub(crate) open_span: u32,
+    pub(crate) close_span: u32,
+    pub(crate) descendants: u32,
+    pub(crate) source: u32,
 }
 
 #[repr(C)]
-pub struct Input {
-    pub version: u32,
-    pub tokens: *const Token,
-    pub token_count: usize,
-    pub text: *const c_char,
-    pub text_len: usize,
+pub(crate) struct Input {
+    pub(crate) version: u32,
+    pub(crate) tokens: *const Token,
+    pub(crate) token_count: usize,
+    pub(crate) text: *const c_char,
+    pub(crate) text_len: usize,
 }
 
 #[repr(C)]
-pub struct Output {
-    pub status: u32,
-    pub tokens: *mut Token,
-    pub token_count: usize,
-    pub text: *mut c_char,
-    pub text_len: usize,
+pub(crate) struct Output {
+    pub(crate) status: u32,
+    pub(crate) tokens: *mut Token,
+    pub(crate) token_count: usize,
+    pub(crate) text: *mut c_char,
+    pub(crate) text_len: usize,
 }
 
 /// The offset of a field in a constant (`offset_of!` is newer than the
@@ -97,15 +97,15 @@ const _: () = {
 };
 
 extern "C" {
-    pub fn tether_expand(input: *const Input, output: *mut Output);
-    pub fn tether_output_free(output: *mut Output);
+    pub(crate) fn tether_expand(input: *const Input, output: *mut Output);
+    pub(crate) fn tether_output_free(output: *mut Output);
 }
 
 /// The core's output, released when dropped.
-pub struct Expansion(Output);
+pub(crate) struct Expansion(Output);
 
 impl Expansion {
-    pub fn run(tokens: &[Token], text: &str) -> Expansion {
+    pub(crate) fn run(tokens: &[Token], text: &str) -> Expansion {
         let input = Input {
             version: VERSION,
             tokens: tokens.as_ptr(),
@@ -126,11 +126,11 @@ impl Expansion {
         Expansion(output)
     }
 
-    pub fn status(&self) -> u32 {
+    pub(crate) fn status(&self) -> u32 {
         self.0.status
     }
 
-    pub fn tokens(&self) -> &[Token] {
+    pub(crate) fn tokens(&self) -> &[Token] {
         if self.0.tokens.is_null() {
             return &[];
         }
@@ -138,7 +138,7 @@ impl Expansion {
         unsafe { std::slice::from_raw_parts(self.0.tokens, self.0.token_count) }
     }
 
-    pub fn text(&self) -> &[u8] {
+    pub(crate) fn text(&self) -> &[u8] {
         if self.0.text.is_null() {
             return &[];
         }

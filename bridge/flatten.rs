@@ -9,16 +9,16 @@ use crate::abi;
 use proc_macro::{token_stream, Delimiter, Literal, Spacing, Span, TokenStream, TokenTree};
 use std::fmt::{Display, Write};
 
-pub struct Flattened {
-    pub tokens: Vec<abi::Token>,
-    pub text: String,
-    pub spans: Vec<Span>,
+pub(crate) struct Flattened {
+    pub(crate) tokens: Vec<abi::Token>,
+    pub(crate) text: String,
+    pub(crate) spans: Vec<Span>,
     /// The input literals with the index of their token, in token order.
-    pub literals: Vec<(u32, Literal)>,
+    pub(crate) literals: Vec<(u32, Literal)>,
 }
 
 impl Flattened {
-    pub fn span(&self, handle: u32) -> Span {
+    pub(crate) fn span(&self, handle: u32) -> Span {
         let at = (handle as usize).wrapping_sub(1);
         if at >= self.spans.len() {
             panic!("derive(Tetherable) internal error: the core named span {handle}, which does not exist");
@@ -26,7 +26,7 @@ impl Flattened {
         self.spans[at]
     }
 
-    pub fn literal(&self, index: u32) -> Literal {
+    pub(crate) fn literal(&self, index: u32) -> Literal {
         let mut low = 0;
         let mut high = self.literals.len();
         while low < high {
@@ -129,7 +129,7 @@ impl Flattened {
 }
 
 /// Flattens `input` without recursion, so items nest to any depth.
-pub fn flatten(input: TokenStream) -> Flattened {
+pub(crate) fn flatten(input: TokenStream) -> Flattened {
     let mut flat = Flattened {
         tokens: Vec::new(),
         text: String::new(),

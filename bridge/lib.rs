@@ -6,7 +6,8 @@
 //! this derive, so that `use tether::Tetherable;` brings both.
 //!
 //! The expansion is done by a C++ core that this crate compiles with the
-//! system's C++ compiler (`CXX`, `CXXFLAGS`, `CXXSTDLIB` and `AR` are honoured).
+//! system's C++ compiler (`CXX`, `CXXFLAGS`, `CXXSTDLIB` and, for Apple's
+//! targets, `AR` are honoured).
 
 mod abi;
 mod flatten;

@@ -16,20 +16,37 @@ struct Open {
     span: Span,
 }
 
-pub fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenStream {
+/// What every token's span is read against: the input's spans and the call
+/// site, fetched once.
+struct Spans<'i> {
+    input: &'i Flattened,
+    call_site: Span,
+}
+
+pub(crate) fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenStream {
+    // Checked once here; each token's range is then checked for its bounds
+    // and character boundaries only.
+    let text = match std::str::from_utf8(text) {
+        Ok(text) => text,
+        Err(_) => internal_error("text is not UTF-8"),
+    };
+    let spans = Spans {
+        input,
+        call_site: Span::call_site(),
+    };
     // The group being filled; the outermost one stands for the whole stream.
     let mut open = Open {
-        trees: Vec::new(),
+        trees: Vec::with_capacity(children(tokens, 0, tokens.len())),
         end: tokens.len(),
         delimiter: Delimiter::None,
-        span: Span::call_site(),
+        span: spans.call_site,
     };
     let mut enclosing: Vec<Open> = Vec::new();
     let mut index = 0;
     while index < tokens.len() {
         close_finished(&mut open, &mut enclosing, index);
         let token = &tokens[index];
-        let span = span_of(token.span, input);
+        let span = spans.of(token.span);
         index += 1;
         let tree = match token.kind {
             abi::IDENT => {
@@ -55,7 +72,7 @@ pub fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenSt
                     internal_error("a group reaches past its enclosing group");
                 }
                 let inner = Open {
-                    trees: Vec::new(),
+                    trees: Vec::with_capacity(children(tokens, index, end)),
                     end,
                     delimiter: delimiter(token.delimiter),
                     span,
@@ -69,6 +86,17 @@ pub fn rebuild(tokens: &[abi::Token], text: &[u8], input: &Flattened) -> TokenSt
     }
     close_finished(&mut open, &mut enclosing, tokens.len());
     stream_of(open.trees)
+}
+
+/// How many trees lie directly in `tokens[start..end]`, so that each list
+/// of trees is allocated once.
+fn children(tokens: &[abi::Token], start: usize, end: usize) -> usize {
+    let (mut count, mut at) = (0, start);
+    while at < end {
+        count += 1;
+        at += 1 + tokens[at].descendants as usize;
+    }
+    count
 }
 
 /// Closes every group that ends before the token at `index`.
@@ -101,7 +129,7 @@ fn punct(ch: char, spacing: Spacing, span: Span) -> TokenTree {
 // Pushed one by one: `vec![]` would instantiate the boxed-slice conversion
 // for this one list, which costs more to compile than the pushes.
 #[allow(clippy::vec_init_then_push)]
-pub fn compile_error(message: &str) -> TokenStream {
+pub(crate) fn compile_error(message: &str) -> TokenStream {
     let span = Span::call_site();
     let mut full = String::new();
     full.push_str("derive(Tetherable) internal error: ");
@@ -125,17 +153,20 @@ pub fn compile_error(message: &str) -> TokenStream {
     stream_of(trees)
 }
 
-fn span_of(bits: u32, input: &Flattened) -> Span {
-    if bits == 0 {
-        Span::call_site()
-    } else if bits & abi::SPAN_LOCATED_AT != 0 {
-        Span::call_site().located_at(input.span(bits & !abi::SPAN_LOCATED_AT))
-    } else {
-        input.span(bits)
+impl Spans<'_> {
+    fn of(&self, bits: u32) -> Span {
+        if bits == 0 {
+            self.call_site
+        } else if bits & abi::SPAN_LOCATED_AT != 0 {
+            self.call_site
+                .located_at(self.input.span(bits & !abi::SPAN_LOCATED_AT))
+        } else {
+            self.input.span(bits)
+        }
     }
 }
 
-fn literal(token: &abi::Token, text: &[u8], input: &Flattened, span: Span) -> Literal {
+fn literal(token: &abi::Token, text: &str, input: &Flattened, span: Span) -> Literal {
     if token.source != abi::NO_SOURCE {
         return input.literal(token.source);
     }
@@ -162,15 +193,12 @@ fn delimiter(code: u8) -> Delimiter {
     }
 }
 
-fn text_of<'t>(token: &abi::Token, text: &'t [u8]) -> &'t str {
+fn text_of<'t>(token: &abi::Token, text: &'t str) -> &'t str {
     let start = token.text_offset as usize;
     let end = start + token.text_len as usize;
-    if end > text.len() {
-        internal_error("text out of range");
-    }
-    match std::str::from_utf8(&text[start..end]) {
-        Ok(name) => name,
-        Err(_) => internal_error("text is not UTF-8"),
+    match text.get(start..end) {
+        Some(name) => name,
+        None => internal_error("text out of range or splitting a character"),
     }
 }
 

@@ -127,7 +127,7 @@ Location locate(const Lexed& lexed, Span span, Span call_site) {
 // shown at `call_site`.
 void report(const Lexed& lexed, const Error& error, Span call_site) {
   for (const Message& message : error.messages) {
-    print_diagnostic(stderr, lexed.file, message.text, locate(lexed, message.start, call_site));
+    print_diagnostic(stderr, lexed.file, message.text.view(), locate(lexed, message.start, call_site));
   }
 }
 

@@ -13,7 +13,7 @@
 #include <exception>
 #endif
 #include <new>
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "derive/derive.h"
 #include "syntax/error.h"
@@ -34,7 +34,6 @@ using tether::TokenKind;
 using tether::TokenStream;
 using tether::TokenTree;
 
-constexpr std::string_view kPunctChars = "!#$%&'*+,-./:;<=>?@^|~";
 
 static_assert(static_cast<int>(Delimiter::Parenthesis) == TETHER_PAREN &&
               static_cast<int>(Delimiter::Bracket) == TETHER_BRACKET &&
@@ -62,7 +61,37 @@ static_assert(offsetof(tether_output, status) == 0 && offsetof(tether_output, to
               offsetof(tether_output, token_count) == 2 * kPointer && offsetof(tether_output, text) == 3 * kPointer &&
               offsetof(tether_output, text_len) == 4 * kPointer);
 
-bool is_legal_punct(char ch) { return ch != '\0' && kPunctChars.find(ch) != std::string_view::npos; }
+constexpr const char* out_of_memory = "derive ran out of memory";
+
+// The characters of Rust's punctuation, one comparison each: this runs for
+// every punctuation token both ways, in an unoptimised build.
+bool is_legal_punct(char ch) {
+  switch (ch) {
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '@':
+    case '^':
+    case '|':
+    case '~': return true;
+    default: return false;
+  }
+}
 
 // Whether a byte offset of a valid UTF-8 buffer starts a character (or is its end).
 bool is_char_boundary(const tether_input& input, uint64_t offset) {
@@ -76,7 +105,7 @@ bool is_ascii_ident_continue(char c) { return is_ascii_ident_start(c) || (c >= '
 // raw. Characters beyond ASCII are taken as the caller gives them: the
 // plug-in carries no Unicode tables, and the compiler hands over only
 // identifiers it has read itself.
-bool is_identifier(std::string_view text, bool raw) {
+bool is_identifier(tether::StringView text, bool raw) {
   if (text == "$crate") return !raw;  // a macro's own crate, handed over as one identifier
   const char first = text.front();
   if (static_cast<unsigned char>(first) < 0x80 && !is_ascii_ident_start(first)) return false;
@@ -87,7 +116,7 @@ bool is_identifier(std::string_view text, bool raw) {
   return text != "_" && text != "crate" && text != "self" && text != "super" && text != "Self";
 }
 
-Text at_token(size_t index, std::string_view what) {
+Text at_token(size_t index, tether::StringView what) {
   Text text = "malformed input token ";
   text.append_decimal(index);
   return text + ": " + what;
@@ -114,7 +143,7 @@ Text convert_token(const tether_input& input, size_t index, TokenTree& tree) {
       if (!is_char_boundary(input, token.text_offset) || !is_char_boundary(input, end)) {
         return at_token(index, "text range splits a character");
       }
-      std::string_view text(input.text + token.text_offset, token.text_len);
+      tether::StringView text(input.text + token.text_offset, token.text_len);
       if (token.kind == TETHER_IDENT) {
         const bool raw = (token.flags & TETHER_FLAG_RAW) != 0;
         if (!is_identifier(text, raw))
@@ -147,15 +176,18 @@ Text convert_token(const tether_input& input, size_t index, TokenTree& tree) {
 
 // The index of the first group whose descendants reach past its enclosing
 // group (or past the end), or `count` if all groups nest properly.
-template <class Trees>
-size_t first_misnested_group(const Trees& trees, size_t count) {
-  Scratch<size_t> group_ends;  // ends of the groups around the current tree, innermost last
+size_t first_misnested_group(const TokenTree* trees, size_t count) {
+  Scratch<size_t> outer_ends;  // ends of the groups around the innermost one, innermost last
+  size_t end = count;          // the end of the innermost group around the current tree
   for (size_t index = 0; index < count; ++index) {
-    while (!group_ends.empty() && group_ends.back() == index) group_ends.pop_back();
+    while (index == end && !outer_ends.empty()) {
+      end = outer_ends.back();
+      outer_ends.pop_back();
+    }
     if (trees[index].kind != TokenKind::Group) continue;
-    size_t limit = group_ends.empty() ? count : group_ends.back();
-    if (trees[index].descendants >= limit - index) return index;
-    group_ends.push_back(index + 1 + trees[index].descendants);
+    if (trees[index].descendants >= end - index) return index;
+    outer_ends.push_back(end);
+    end = index + 1 + trees[index].descendants;
   }
   return count;
 }
@@ -173,33 +205,35 @@ Text read_input(const tether_input& input, TokenStream& stream) {
     Text fault = convert_token(input, index, stream.trees[index]);
     if (!fault.empty()) return fault;
   }
-  size_t misnested = first_misnested_group(stream.trees, input.token_count);
+  size_t misnested = first_misnested_group(stream.trees.data(), input.token_count);
   if (misnested != input.token_count) return at_token(misnested, "group descendants reach past the enclosing group");
   return {};
 }
 
-// The output as the ABI lays it out, in scratch buffers until it is complete.
-struct FlatOutput {
-  Scratch<tether_token> tokens;
-  Scratch<char> text;
-};
-
-uint32_t append_text(FlatOutput& out, std::string_view text) {
-  auto offset = static_cast<uint32_t>(out.text.size());
-  out.text.append(text.data(), text.size());
-  return offset;
-}
-
-// The span handles the input defined, sorted, for checking the output's.
+// The span handles the input defined, for checking the output's. The
+// bridge numbers them 1, 2, ... in token order (a group's span, then its
+// delimiters'), and such a set is checked by a range; the handles of other
+// callers are sorted and searched.
 class InputSpans {
  public:
   explicit InputSpans(const TokenStream& input) {
+    const TokenTree* const end = input.trees.data() + input.trees.size();
+    uint32_t expected = 1;
+    for (const TokenTree* tree = input.trees.data(); tree != end && dense_; ++tree) {
+      dense_ = tree->span.bits == expected++;
+      if (tree->kind == TokenKind::Group) {
+        dense_ = dense_ && tree->open.bits == expected && tree->close.bits == expected + 1;
+        expected += 2;
+      }
+    }
+    count_ = expected - 1;
+    if (dense_) return;
     handles_.reserve(input.size());
-    for (const TokenTree& tree : input.trees) {
-      handles_.push_back(tree.span.bits);
-      if (tree.kind == TokenKind::Group) {
-        handles_.push_back(tree.open.bits);
-        handles_.push_back(tree.close.bits);
+    for (const TokenTree* tree = input.trees.data(); tree != end; ++tree) {
+      handles_.push_back(tree->span.bits);
+      if (tree->kind == TokenKind::Group) {
+        handles_.push_back(tree->open.bits);
+        handles_.push_back(tree->close.bits);
       }
     }
     tether::sort_handles(handles_.data(), handles_.size());
@@ -207,10 +241,14 @@ class InputSpans {
 
   // The call site, or an input handle with or without the located-at bit.
   bool defines(Span span) const {
-    return span.is_call_site() || tether::contains_handle(handles_.data(), handles_.size(), span.handle());
+    if (span.is_call_site()) return true;
+    if (dense_) return span.handle() - 1 < count_;  // handle 0 wraps round
+    return tether::contains_handle(handles_.data(), handles_.size(), span.handle());
   }
 
  private:
+  bool dense_ = true;
+  uint32_t count_ = 0;
   Scratch<uint32_t> handles_;
 };
 
@@ -219,60 +257,88 @@ bool spans_defined(const TokenTree& tree, const InputSpans& input) {
   return tree.kind != TokenKind::Group || (input.defines(tree.open) && input.defines(tree.close));
 }
 
-// Converts the derive's output; returns an empty text or what is wrong with it.
-Text write_output(const TokenStream& stream, const TokenStream& input, FlatOutput& out) {
-  const size_t input_count = input.size();
-  if (first_misnested_group(stream.trees, stream.trees.size()) != stream.trees.size()) {
-    return "derive produced a group that reaches past its enclosing group";
-  }
-  const InputSpans input_spans(input);
-  out.tokens.reserve(stream.trees.size());
-  for (size_t index = 0; index < stream.trees.size(); ++index) {
-    const TokenTree& tree = stream.trees[index];
-    tether_token& token = out.tokens.emplace_back();
-    std::memset(&token, 0, sizeof token);
-    if (!spans_defined(tree, input_spans)) return "derive produced a span that the input did not define";
-    token.span = tree.span.bits;
-    token.source = TETHER_NO_SOURCE;
-    switch (tree.kind) {
-      case TokenKind::Ident:
-        token.kind = TETHER_IDENT;
-        token.flags = tree.raw ? TETHER_FLAG_RAW : 0;
-        token.text_offset = append_text(out, tree.text);
-        token.text_len = static_cast<uint32_t>(tree.text.size());
-        break;
-      case TokenKind::Punct:
-        if (!is_legal_punct(tree.punct)) return "derive produced an illegal punctuation character";
-        token.kind = TETHER_PUNCT;
-        token.punct = static_cast<uint8_t>(tree.punct);
-        token.flags = tree.spacing == Spacing::Joint ? TETHER_FLAG_JOINT : 0;
-        break;
-      case TokenKind::Literal:
-        token.kind = TETHER_LITERAL;
-        if (tree.literal_kind == tether::LiteralKind::NewString) {
-          token.flags = TETHER_FLAG_NEW_STRING;
-        } else if (tree.source != tether::kNoSource) {
-          if (tree.source >= input_count) return "derive produced a literal copied from a token that does not exist";
-          token.source = tree.source;
-          break;
-        }
-        token.text_offset = append_text(out, tree.text);
-        token.text_len = static_cast<uint32_t>(tree.text.size());
-        break;
-      case TokenKind::Group:
-        token.kind = TETHER_GROUP;
-        token.delimiter = static_cast<uint8_t>(tree.delimiter);
-        token.open_span = tree.open.bits;
-        token.close_span = tree.close.bits;
-        token.descendants = tree.descendants;
-        break;
-    }
-  }
-  if (out.text.size() > UINT32_MAX) return "derive output text larger than 4 GiB";
-  return {};
+// Whether the bridge receives the tree's text: identifiers, new strings and
+// literals not copied from the input.
+bool carries_text(const TokenTree& tree) {
+  if (tree.kind == TokenKind::Ident) return true;
+  return tree.kind == TokenKind::Literal &&
+         (tree.literal_kind == tether::LiteralKind::NewString || tree.source == tether::kNoSource);
 }
 
-void set_message(tether_output& output, uint32_t status, std::string_view message) {
+// Fills `token` from `tree`, its text copied to `text + offset`; returns
+// what is wrong with the tree, or nullptr.
+const char* write_token(const TokenTree& tree, size_t input_count, tether_token& token, char* text, size_t& offset) {
+  token = tether_token{};
+  token.span = tree.span.bits;
+  token.source = TETHER_NO_SOURCE;
+  switch (tree.kind) {
+    case TokenKind::Ident:
+      token.kind = TETHER_IDENT;
+      token.flags = tree.raw ? TETHER_FLAG_RAW : 0;
+      break;
+    case TokenKind::Punct:
+      if (!is_legal_punct(tree.punct)) return "derive produced an illegal punctuation character";
+      token.kind = TETHER_PUNCT;
+      token.punct = static_cast<uint8_t>(tree.punct);
+      token.flags = tree.spacing == Spacing::Joint ? TETHER_FLAG_JOINT : 0;
+      return nullptr;
+    case TokenKind::Literal:
+      token.kind = TETHER_LITERAL;
+      if (tree.literal_kind == tether::LiteralKind::NewString) {
+        token.flags = TETHER_FLAG_NEW_STRING;
+      } else if (tree.source != tether::kNoSource) {
+        if (tree.source >= input_count) return "derive produced a literal copied from a token that does not exist";
+        token.source = tree.source;
+        return nullptr;
+      }
+      break;
+    case TokenKind::Group:
+      token.kind = TETHER_GROUP;
+      token.delimiter = static_cast<uint8_t>(tree.delimiter);
+      token.open_span = tree.open.bits;
+      token.close_span = tree.close.bits;
+      token.descendants = tree.descendants;
+      return nullptr;
+  }
+  token.text_offset = static_cast<uint32_t>(offset);
+  token.text_len = static_cast<uint32_t>(tree.text.size());
+  std::memcpy(text + offset, tree.text.data(), tree.text.size());
+  offset += tree.text.size();
+  return nullptr;
+}
+
+// Converts the derive's output straight into malloc'd arrays of their final
+// sizes; returns what is wrong with it, or nullptr. On a fault the arrays
+// are the caller's to free.
+const char* write_output(const TokenStream& stream, const TokenStream& input, tether_output& output) {
+  const size_t count = stream.trees.size();
+  if (first_misnested_group(stream.trees.data(), count) != count) {
+    return "derive produced a group that reaches past its enclosing group";
+  }
+  const TokenTree* const trees = stream.trees.data();
+  uint64_t text_size = 0;
+  for (size_t index = 0; index < count; ++index) {
+    if (carries_text(trees[index])) text_size += trees[index].text.size();
+  }
+  if (text_size > UINT32_MAX) return "derive output text larger than 4 GiB";
+  if (count > 0) output.tokens = static_cast<tether_token*>(std::malloc(sizeof(tether_token) * count));
+  if (text_size > 0) output.text = static_cast<char*>(std::malloc(text_size));
+  if ((count > 0 && output.tokens == nullptr) || (text_size > 0 && output.text == nullptr)) return out_of_memory;
+
+  const InputSpans input_spans(input);
+  const size_t input_count = input.size();
+  size_t offset = 0;
+  for (size_t index = 0; index < count; ++index) {
+    if (!spans_defined(trees[index], input_spans)) return "derive produced a span that the input did not define";
+    const char* fault = write_token(trees[index], input_count, output.tokens[index], output.text, offset);
+    if (fault != nullptr) return fault;
+  }
+  output.token_count = count;
+  output.text_len = text_size;
+  return nullptr;
+}
+
+void set_message(tether_output& output, uint32_t status, tether::StringView message) {
   output.status = status;
   output.text = static_cast<char*>(std::malloc(message.size()));
   if (output.text != nullptr) {
@@ -280,18 +346,6 @@ void set_message(tether_output& output, uint32_t status, std::string_view messag
     output.text_len = message.size();
   }
 }
-
-// False only when there was something to copy and no memory for it.
-template <class T>
-bool copy_to_malloc(const T* data, size_t count, T*& copy) {
-  if (count == 0) return true;
-  copy = static_cast<T*>(std::malloc(sizeof(T) * count));
-  if (copy == nullptr) return false;
-  std::memcpy(copy, data, sizeof(T) * count);
-  return true;
-}
-
-constexpr std::string_view out_of_memory = "derive ran out of memory";
 
 void expand(const tether_input& input, tether_output& output) {
   if (input.version != TETHER_ABI_VERSION) {
@@ -315,17 +369,10 @@ void expand(const tether_input& input, tether_output& output) {
     case tether::Outcome::Fault: return set_message(output, TETHER_INTERNAL_ERROR, error.messages.front().text);
   }
 
-  FlatOutput flat;
-  fault = write_output(result, in, flat);
-  if (!fault.empty()) return set_message(output, TETHER_INTERNAL_ERROR, fault);
-
-  if (!copy_to_malloc(flat.tokens.data(), flat.tokens.size(), output.tokens) ||
-      !copy_to_malloc(flat.text.data(), flat.text.size(), output.text)) {
+  if (const char* output_fault = write_output(result, in, output)) {
     tether_output_free(&output);
-    return set_message(output, TETHER_INTERNAL_ERROR, out_of_memory);
+    return set_message(output, TETHER_INTERNAL_ERROR, output_fault);
   }
-  output.token_count = flat.tokens.size();
-  output.text_len = flat.text.size();
   output.status = TETHER_OK;
 }
 

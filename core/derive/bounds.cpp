@@ -8,9 +8,9 @@ namespace tether {
 
 namespace {
 
-constexpr std::string_view kImplLifetime = "a";
+constexpr tether::StringView kImplLifetime = "a";
 
-Punct call_site_punct(std::string_view op) {
+Punct call_site_punct(tether::StringView op) {
   Punct punct;
   punct.op = op;
   return punct;
@@ -33,16 +33,16 @@ class LifetimeNames : public Visit {
   void collect(const TypeParamBound& node) { visit_bound(node); }
   void collect(const WherePredicate& node) { visit_where_predicate(node); }
 
-  Scratch<std::string_view> names;
+  Scratch<tether::StringView> names;
 };
 
 // The first of `a0`, `a1`, ... that is not among `used`.
-std::string_view unused_impl_lifetime_name(const Scratch<std::string_view>& used, Arena& arena) {
+tether::StringView unused_impl_lifetime_name(const Scratch<tether::StringView>& used, Arena& arena) {
   for (uint32_t i = 0;; ++i) {
     Text candidate{kImplLifetime};
     candidate.append_decimal(i);
     bool taken = false;
-    for (std::string_view name : used) taken = taken || name == std::string_view(candidate);
+    for (tether::StringView name : used) taken = taken || name == tether::StringView(candidate);
     if (!taken) return arena.save(candidate);
   }
 }
@@ -99,7 +99,7 @@ class BinderRenaming : public OutputCopy {
     return out;
   }
 
-  Scratch<std::string_view> renames_;  // the new names of the binders around, innermost last
+  Scratch<tether::StringView> renames_;  // the new names of the binders around, innermost last
   uint32_t expression_depth_ = 0;
 };
 
@@ -107,7 +107,7 @@ class BinderRenaming : public OutputCopy {
 // binder that declares it, and outside expressions.
 class NamesLifetime : public Visit {
  public:
-  explicit NamesLifetime(std::string_view name) : name_(name) {}
+  explicit NamesLifetime(tether::StringView name) : name_(name) {}
 
   void visit_type(const Type& node) override {
     const auto scope = free_.binder_of(node);
@@ -133,7 +133,7 @@ class NamesLifetime : public Visit {
   bool found = false;
 
  private:
-  std::string_view name_;
+  tether::StringView name_;
   FreeLifetimes free_;
 };
 
@@ -267,7 +267,7 @@ const Type& without_shadowing_binders(const Type& type, Arena& arena) {
   LifetimeNames names;
   names.visit_type(type);
   bool uses_impl_lifetime = false;
-  for (std::string_view name : names.names) uses_impl_lifetime = uses_impl_lifetime || name == kImplLifetime;
+  for (tether::StringView name : names.names) uses_impl_lifetime = uses_impl_lifetime || name == kImplLifetime;
   if (!uses_impl_lifetime) return type;
   BinderRenaming copy(arena);
   return *copy.fold_type(type);

@@ -7,7 +7,7 @@ namespace tether {
 
 Lifetime static_lt() { return Lifetime{Span::call_site(), Ident{"static", Span::call_site(), false}}; }
 
-Lifetime custom_lt(std::string_view text, Fault& fault) {
+Lifetime custom_lt(tether::StringView text, Fault& fault) {
   Lifetime lifetime;
   if (make_lifetime(text, Span::call_site(), lifetime)) return lifetime;
   fault.raise(Text("not a lifetime: ") + text);
@@ -75,7 +75,7 @@ FreeLifetimes::Scope FreeLifetimes::expression() { return Scope(*this, nullptr, 
 
 bool FreeLifetimes::is_free(const Lifetime& lifetime) const {
   if (!lifetime.present() || expression_depth_ > 0 || lifetime.ident.text == "_") return false;
-  for (std::string_view name : bound_) {
+  for (tether::StringView name : bound_) {
     if (name == lifetime.ident.text) return false;
   }
   return true;

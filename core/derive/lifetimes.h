@@ -10,7 +10,7 @@
 // spans; other groups, and those of const arguments, stay as they are.
 #pragma once
 
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "derive/written.h"
 #include "syntax/ast.h"
@@ -23,7 +23,7 @@ Lifetime static_lt();
 // The lifetime written by `text` (apostrophe included) with the call-site
 // span. `text` must outlive the lifetime; a text that is not a lifetime is
 // a fault in the caller: `fault` is raised and `'static` returned.
-Lifetime custom_lt(std::string_view text, Fault& fault);
+Lifetime custom_lt(tether::StringView text, Fault& fault);
 
 // A deep copy, but for the groups that rustc would read otherwise.
 class OutputCopy : public Fold {
@@ -67,7 +67,7 @@ class FreeLifetimes {
   bool is_free(const Lifetime& lifetime) const;
 
  private:
-  Scratch<std::string_view> bound_;  // names declared by the binders around
+  Scratch<tether::StringView> bound_;  // names declared by the binders around
   uint32_t expression_depth_ = 0;
 };
 

@@ -75,7 +75,7 @@ bool is_path(TokenSlice tokens) {
 
 // The text between the quotes of a string literal without a suffix: `"a"`,
 // `r"a"`, `r#"a"#`. An escape is refused: no path needs one.
-bool string_contents(std::string_view literal, std::string_view& contents) {
+bool string_contents(tether::StringView literal, tether::StringView& contents) {
   size_t hashes = 0;
   size_t open = 0;
   if (!literal.empty() && literal[0] == 'r') {
@@ -90,14 +90,14 @@ bool string_contents(std::string_view literal, std::string_view& contents) {
     if (literal[i] != '#') return false;
   }
   contents = literal.substr(open + 1, close - open - 1);
-  return hashes > 0 || contents.find('\\') == std::string_view::npos;
+  return hashes > 0 || contents.find('\\') == tether::StringView::npos;
 }
 
 bool is_ident_start(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-size_t skip_blanks(std::string_view text, size_t i) {
+size_t skip_blanks(tether::StringView text, size_t i) {
   while (i < text.size() && is_blank(text[i])) ++i;
   return i;
 }
@@ -109,7 +109,7 @@ void push_colons(Span span, TokenStream& out) {
 
 // A path written in a string, as tokens that all carry `span`: ASCII
 // identifiers (crate names are ASCII) separated by `::`, blanks between.
-bool path_from_text(std::string_view text, Span span, TokenStream& out) {
+bool path_from_text(tether::StringView text, Span span, TokenStream& out) {
   size_t i = skip_blanks(text, 0);
   if (text.substr(i, 2) == "::") {
     push_colons(span, out);
@@ -118,7 +118,7 @@ bool path_from_text(std::string_view text, Span span, TokenStream& out) {
   while (i < text.size() && is_ident_start(text[i])) {
     size_t end = i + 1;
     while (end < text.size() && is_ident_char(text[end])) ++end;
-    const std::string_view name = text.substr(i, end - i);
+    const tether::StringView name = text.substr(i, end - i);
     if (name == "_") return false;
     out.push(TokenTree::ident(name, span));
     i = skip_blanks(text, end);
@@ -167,7 +167,7 @@ class OptionReader {
   bool read_crate_path(TokenSlice value) {
     TokenStream& path = options_.crate_path;
     if (value.size == 1 && value[0].kind == TokenKind::Literal) {
-      std::string_view contents;
+      tether::StringView contents;
       return string_contents(value[0].text, contents) && path_from_text(contents, value[0].span, path);
     }
     if (!is_path(value)) return false;

@@ -59,8 +59,8 @@ WherePredicate* static_bound(const Ident& name, Arena& arena, Fault& fault) {
 // The names that share the namespace of `transform_mut`'s type parameter:
 // the item's type and const parameters. A raw identifier names the same
 // parameter as the plain one.
-Scratch<std::string_view> non_lifetime_param_names(const Generics& generics) {
-  Scratch<std::string_view> names;
+Scratch<tether::StringView> non_lifetime_param_names(const Generics& generics) {
+  Scratch<tether::StringView> names;
   for (const auto& pair : generics.params.pairs) {
     const GenericParam& param = *pair.value;
     if (const auto* type = node_as<TypeParam>(&param)) names.push_back(type->ident.text);
@@ -70,9 +70,9 @@ Scratch<std::string_view> non_lifetime_param_names(const Generics& generics) {
   return names;
 }
 
-std::string_view callback_param_name(const Generics& generics, Arena& arena) {
-  const Scratch<std::string_view> taken = non_lifetime_param_names(generics);
-  auto is_taken = [&](std::string_view name) { return contains_name(taken.data(), taken.size(), name); };
+tether::StringView callback_param_name(const Generics& generics, Arena& arena) {
+  const Scratch<tether::StringView> taken = non_lifetime_param_names(generics);
+  auto is_taken = [&](tether::StringView name) { return contains_name(taken.data(), taken.size(), name); };
   if (!is_taken("F")) return "F";
   for (uint32_t i = 0;; ++i) {
     Text candidate = "F";

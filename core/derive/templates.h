@@ -23,7 +23,7 @@ struct PreparedParams {
   uint32_t lifetime_count = 0;
   // The name of `transform_mut`'s type parameter: "F", or the first of
   // "F0", "F1", ... when the item declares a generic parameter named "F".
-  std::string_view callback_param = "F";
+  tether::StringView callback_param = "F";
   // The item is an enum with a variant named `Output`, for which
   // `Self::Output` would be ambiguous between the variant and the
   // associated type.

@@ -4,7 +4,7 @@
 // `'static` (FreeLifetimes).
 #pragma once
 
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "derive/lifetimes.h"
 #include "syntax/ast.h"
@@ -22,7 +22,7 @@ class ParamNameSet {
   bool contains(const Ident& ident) const;
 
  private:
-  Scratch<std::string_view> names_;  // sorted
+  Scratch<tether::StringView> names_;  // sorted
 };
 
 class TypeVisitor : public Visit {

@@ -42,7 +42,7 @@ WherePredicate* parse_written_predicate(const TokenStream& tokens, Arena& arena,
   Error error;
   WherePredicate* predicate = parse_where_predicate({kept, static_cast<uint32_t>(size)}, arena, error);
   if (predicate == nullptr) {
-    const std::string_view reason = error.empty() ? "no message" : error.messages.front().text.view();
+    const tether::StringView reason = error.empty() ? "no message" : error.messages.front().text.view();
     fault.raise(Text("a predicate the derive wrote does not parse: ") + reason);
   }
   return predicate;

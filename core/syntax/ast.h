@@ -17,7 +17,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "tokens/arena.h"
 #include "tokens/token.h"
@@ -28,18 +28,18 @@ namespace tether {
 
 // An identifier or keyword token.
 struct Ident {
-  std::string_view text;
+  tether::StringView text;
   Span span;
   bool raw = false;
 
   bool present() const { return !text.empty(); }
-  bool is(std::string_view name) const { return !raw && text == name; }
+  bool is(tether::StringView name) const { return !raw && text == name; }
 };
 
 // A punctuation token of the syntax, one to three characters ("::", "..=").
 // Each character keeps its own span; printing joins all but the last.
 struct Punct {
-  std::string_view op;
+  tether::StringView op;
   Span spans[3] = {};
 
   bool present() const { return !op.empty(); }
@@ -47,7 +47,7 @@ struct Punct {
 };
 
 struct Literal {
-  std::string_view text;  // as written
+  tether::StringView text;  // as written
   Span span;
   uint32_t source = kNoSource;
   LiteralKind kind = LiteralKind::AsWritten;

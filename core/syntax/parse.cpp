@@ -52,9 +52,9 @@ bool parse_single_ident(TokenSlice tokens, Ident& out) {
   return true;
 }
 
-bool make_lifetime(std::string_view text, Span span, Lifetime& out) {
+bool make_lifetime(tether::StringView text, Span span, Lifetime& out) {
   if (text.size() < 2 || text[0] != '\'') return false;
-  std::string_view name = text.substr(1);
+  tether::StringView name = text.substr(1);
   const unsigned char first = static_cast<unsigned char>(name[0]);
   if (!(first == '_' || first >= 0x80 || ((first | 0x20) >= 'a' && (first | 0x20) <= 'z'))) return false;
   for (char c : name) {

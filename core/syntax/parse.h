@@ -6,7 +6,7 @@
 // than kMaxNesting is refused with an error rather than risking the stack.
 #pragma once
 
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
@@ -39,6 +39,6 @@ Expr* parse_expr(TokenSlice tokens, Arena& arena, Error& error);
 
 // A lifetime from its text with the apostrophe (`'a`), both tokens with
 // `span`; returns false for text that is not a lifetime.
-bool make_lifetime(std::string_view text, Span span, Lifetime& out);
+bool make_lifetime(tether::StringView text, Span span, Lifetime& out);
 
 }  // namespace tether

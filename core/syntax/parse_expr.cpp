@@ -90,20 +90,21 @@ bool stands_alone(const Parser& p, unsigned depth = 0) {
   if (t->kind != TokenKind::Ident || t->raw) return postfix_chain(p, n);
   if (t->is_ident("const") || t->is_ident("unsafe"))
     return p.peek_group(Delimiter::Brace, n + 1) && postfix_chain(p, n + 2);
-  static constexpr std::string_view kNotAlone[] = {"if",    "match",    "loop",  "while",  "for",  "return",
-                                                   "break", "continue", "yield", "let",    "move", "static",
-                                                   "async", "try",      "box",   "become", "do"};
-  for (std::string_view word : kNotAlone) {
+  static constexpr tether::StringView kNotAlone[] = {"if",    "match",    "loop",  "while",  "for",  "return",
+                                                     "break", "continue", "yield", "let",    "move", "static",
+                                                     "async", "try",      "box",   "become", "do"};
+  for (tether::StringView word : kNotAlone) {
     if (t->is_ident(word)) return false;
   }
   return postfix_chain(p, n);
 }
 
 // The operators of more than one character, longest first.
-constexpr std::string_view kOperators[] = {"<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
-                                           "||",  "..",  "<<",  ">>",  "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|="};
+constexpr tether::StringView kOperators[] = {
+    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&",
+    "||",  "..",  "<<",  ">>",  "+=", "-=", "*=", "/=", "%=", "^=", "&=", "|="};
 
-bool is_digits(std::string_view text) {
+bool is_digits(tether::StringView text) {
   if (text.empty()) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
@@ -256,7 +257,7 @@ class ExprScanner {
   void take_operator(bool operand_position) {
     unsigned length = 1;
     if (!(operand_position && p_.peek_punct("&"))) {
-      for (std::string_view op : kOperators) {
+      for (tether::StringView op : kOperators) {
         if (p_.peek_punct(op)) {
           length = static_cast<unsigned>(op.size());
           break;
@@ -500,10 +501,10 @@ class ExprScanner {
   }
 
   bool tuple_index() {
-    const std::string_view text = p_.peek()->text;
+    const tether::StringView text = p_.peek()->text;
     const size_t dot = text.find('.');
-    if (dot != std::string_view::npos) {
-      const std::string_view tail = text.substr(dot + 1);
+    if (dot != tether::StringView::npos) {
+      const tether::StringView tail = text.substr(dot + 1);
       if (!is_digits(text.substr(0, dot)) || !(tail.empty() || is_digits(tail)))
         return p_.fail(p_.next_span(), "expected identifier or tuple index");
       split_.push_back(offset());
@@ -518,8 +519,8 @@ class ExprScanner {
     if (p_.peek_group(Delimiter::Brace)) return true;
     if (p_.peek_lifetime()) return true;
     if (p_.peek_keyword("const") || p_.peek_keyword("async")) return p_.peek_group(Delimiter::Brace, 1);
-    static constexpr std::string_view kBlockLike[] = {"if", "match", "loop", "while", "for", "unsafe", "try"};
-    for (std::string_view word : kBlockLike) {
+    static constexpr tether::StringView kBlockLike[] = {"if", "match", "loop", "while", "for", "unsafe", "try"};
+    for (tether::StringView word : kBlockLike) {
       if (p_.peek_keyword(word)) return true;
     }
     return false;
@@ -529,7 +530,7 @@ class ExprScanner {
     if (p_.peek_keyword("pub")) return true;
     const TokenTree* t = p_.peek();
     if (!t || t->kind != TokenKind::Ident || t->raw) return false;
-    const std::string_view w = t->text;
+    const tether::StringView w = t->text;
     if (w == "fn" || w == "struct" || w == "enum" || w == "impl" || w == "mod" || w == "trait" || w == "type" ||
         w == "use" || w == "extern")
       return true;

@@ -208,7 +208,7 @@ bool peek_dyn(const Parser& p) {
   const TokenTree* next = p.peek(1);
   if (!next || next->is_ident("as")) return false;
   if (next->kind != TokenKind::Punct || p.peek_punct("::", 1)) return true;
-  for (char c : std::string_view(",>=;+|!:<")) {
+  for (char c : tether::StringView(",>=;+|!:<")) {
     if (next->is_punct(c)) return false;
   }
   return true;

@@ -1,7 +1,5 @@
 #include "syntax/parser.h"
 
-#include <array>
-
 #include "syntax/parse.h"
 
 namespace tether {
@@ -14,7 +12,7 @@ namespace {
 // `try` are names in edition 2015: rustc hands them over only where that
 // edition allows them, so the grammar reads them as keywords only where a
 // keyword can stand.
-constexpr std::string_view kReservedByLength[][14] = {
+constexpr tether::StringView kReservedByLength[][14] = {
     {},
     {},
     {"as", "do", "fn", "if", "in"},
@@ -26,9 +24,9 @@ constexpr std::string_view kReservedByLength[][14] = {
     {"abstract", "continue", "override"},
 };
 
-bool is_reserved(std::string_view text) {
-  if (text.size() >= std::size(kReservedByLength)) return false;
-  for (std::string_view word : kReservedByLength[text.size()]) {
+bool is_reserved(tether::StringView text) {
+  if (text.size() >= (sizeof kReservedByLength / sizeof kReservedByLength[0])) return false;
+  for (tether::StringView word : kReservedByLength[text.size()]) {
     if (word.empty()) break;
     if (word == text) return true;
   }
@@ -60,7 +58,7 @@ TokenSlice Parser::take_tree() {
   return slice_from(start);
 }
 
-bool Parser::peek_punct(std::string_view op, unsigned n) const {
+bool Parser::peek_punct(tether::StringView op, unsigned n) const {
   const TokenTree* first = peek(n);
   if (!first) return false;
   uint32_t at = static_cast<uint32_t>(first - data_);
@@ -71,19 +69,19 @@ bool Parser::peek_punct(std::string_view op, unsigned n) const {
   return true;
 }
 
-bool Parser::eat_punct(std::string_view op, Punct& out) {
+bool Parser::eat_punct(tether::StringView op, Punct& out) {
   if (!peek_punct(op)) return false;
   out.op = op;
   for (size_t i = 0; i < op.size(); ++i) out.spans[i] = data_[pos_++].span;
   return true;
 }
 
-bool Parser::eat_punct(std::string_view op) {
+bool Parser::eat_punct(tether::StringView op) {
   Punct ignored;
   return eat_punct(op, ignored);
 }
 
-bool Parser::expect_punct(std::string_view op, Punct& out) {
+bool Parser::expect_punct(tether::StringView op, Punct& out) {
   if (eat_punct(op, out)) return true;
   Text what = "`";
   what += op;
@@ -96,23 +94,23 @@ bool Parser::peek_ident(unsigned n) const {
   return t && t->kind == TokenKind::Ident;
 }
 
-bool Parser::peek_keyword(std::string_view kw, unsigned n) const {
+bool Parser::peek_keyword(tether::StringView kw, unsigned n) const {
   const TokenTree* t = peek(n);
   return t && t->is_ident(kw);
 }
 
-bool Parser::eat_keyword(std::string_view kw, Ident& out) {
+bool Parser::eat_keyword(tether::StringView kw, Ident& out) {
   if (!peek_keyword(kw)) return false;
   out = take_ident();
   return true;
 }
 
-bool Parser::eat_keyword(std::string_view kw) {
+bool Parser::eat_keyword(tether::StringView kw) {
   Ident ignored;
   return eat_keyword(kw, ignored);
 }
 
-bool Parser::expect_keyword(std::string_view kw, Ident& out) {
+bool Parser::expect_keyword(tether::StringView kw, Ident& out) {
   if (eat_keyword(kw, out)) return true;
   Text what = "`";
   what += kw;
@@ -131,7 +129,7 @@ bool Parser::peek_path_keyword(unsigned n) const {
                t->is_ident("$crate"));
 }
 
-bool Parser::expect_plain_ident(Ident& out, std::string_view what) {
+bool Parser::expect_plain_ident(Ident& out, tether::StringView what) {
   if (!peek_plain_ident()) return fail_expected(what);
   out = take_ident();
   return true;
@@ -212,7 +210,7 @@ bool Parser::fail_at(const TokenTree* tree, Text text) {
   return fail(tree->kind == TokenKind::Group ? tree->open : tree->span, static_cast<Text&&>(text));
 }
 
-bool Parser::fail_expected(std::string_view what) {
+bool Parser::fail_expected(tether::StringView what) {
   Text text = "expected ";
   text += what;
   return fail_at(peek(), static_cast<Text&&>(text));

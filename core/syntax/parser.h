@@ -5,7 +5,7 @@
 // at once and pass the failure up.
 #pragma once
 
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
@@ -36,22 +36,22 @@ class Parser {
 
   // ---- punctuation: `op` is one to three characters; all but the last
   // must be joint in the input ("::" is `:` joint + `:`).
-  bool peek_punct(std::string_view op, unsigned n = 0) const;
-  bool eat_punct(std::string_view op, Punct& out);
-  bool eat_punct(std::string_view op);
-  bool expect_punct(std::string_view op, Punct& out);  // fails with "expected `op`"
+  bool peek_punct(tether::StringView op, unsigned n = 0) const;
+  bool eat_punct(tether::StringView op, Punct& out);
+  bool eat_punct(tether::StringView op);
+  bool expect_punct(tether::StringView op, Punct& out);  // fails with "expected `op`"
 
   // ---- identifiers and keywords (keywords are identifiers by text)
   bool peek_ident(unsigned n = 0) const;  // any identifier
-  bool peek_keyword(std::string_view kw, unsigned n = 0) const;
-  bool eat_keyword(std::string_view kw, Ident& out);
-  bool eat_keyword(std::string_view kw);
-  bool expect_keyword(std::string_view kw, Ident& out);
+  bool peek_keyword(tether::StringView kw, unsigned n = 0) const;
+  bool eat_keyword(tether::StringView kw, Ident& out);
+  bool eat_keyword(tether::StringView kw);
+  bool expect_keyword(tether::StringView kw, Ident& out);
   // An identifier that is not a reserved keyword (raw identifiers always are).
   bool peek_plain_ident(unsigned n = 0) const;
   // `self`, `Self`, `super`, `crate` or `$crate`: a keyword that begins a path.
   bool peek_path_keyword(unsigned n = 0) const;
-  bool expect_plain_ident(Ident& out, std::string_view what = "identifier");
+  bool expect_plain_ident(Ident& out, tether::StringView what = "identifier");
   Ident take_ident();  // the next tree, which must be an identifier
 
   // ---- lifetimes: a joint `'` followed by an identifier, or an invisible
@@ -73,7 +73,7 @@ class Parser {
   // group is a level of nesting unless `counts_level` is false, for a group
   // whose level the construct around it has counted already.
   template <class Body>
-  bool in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what = {}, bool counts_level = true);
+  bool in_group(Delimiter delimiter, Delim& out, Body&& body, tether::StringView what = {}, bool counts_level = true);
 
   // ---- invisible groups. macro_rules hands a derive most fragments
   // wrapped in an invisible group. Types keep theirs as nodes (TypeGroup),
@@ -100,7 +100,7 @@ class Parser {
   bool fail(Span span, Text text);
   bool fail_at(const TokenTree* tree, Text text);
   // "expected X" at the next token, or "unexpected end of input, expected X".
-  bool fail_expected(std::string_view what);
+  bool fail_expected(tether::StringView what);
   Span next_span() const;
 
   // ---- nesting guard: RAII, fails the parse past kMaxNesting
@@ -126,7 +126,7 @@ class Parser {
   // Values separated by `sep`, until `at_close()` holds before a value or
   // a value is not followed by `sep`: the last separator is optional.
   template <class T, class AtClose, class Element>
-  bool separated(Punctuated<T>& out, std::string_view sep, AtClose&& at_close, Element&& element);
+  bool separated(Punctuated<T>& out, tether::StringView sep, AtClose&& at_close, Element&& element);
   // Values separated by `,` up to the end of the group, a trailing `,`
   // allowed; anything else after a value fails with "expected `,`".
   template <class T, class Element>
@@ -190,9 +190,9 @@ class Parser {
 };
 
 template <class Body>
-bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_view what, bool counts_level) {
+bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, tether::StringView what, bool counts_level) {
   if (!peek_group(delimiter)) {
-    static constexpr std::string_view kOpen[] = {"`(`", "`[`", "`{`", "group"};
+    static constexpr tether::StringView kOpen[] = {"`(`", "`[`", "`{`", "group"};
     return fail_expected(what.empty() ? kOpen[static_cast<int>(delimiter)] : what);
   }
   Nest nest(*this, counts_level);
@@ -218,7 +218,7 @@ bool Parser::in_group(Delimiter delimiter, Delim& out, Body&& body, std::string_
 }
 
 template <class T, class AtClose, class Element>
-bool Parser::separated(Punctuated<T>& out, std::string_view sep, AtClose&& at_close, Element&& element) {
+bool Parser::separated(Punctuated<T>& out, tether::StringView sep, AtClose&& at_close, Element&& element) {
   Scratch<typename Punctuated<T>::Pair> pairs;
   while (!at_close()) {
     typename Punctuated<T>::Pair pair;

@@ -115,7 +115,7 @@ class ExprPrinter {
   void write_leaf(uint32_t index) {
     TokenTree tree = node_.tokens[index];
     if (at(node_.split_indices, next_split_, index)) {
-      const std::string_view text = tree.text;
+      const tether::StringView text = tree.text;
       const size_t dot = text.find('.');
       out_.push(TokenTree::literal(text.substr(0, dot), tree.span));
       out_.push(TokenTree::punctuation('.', Spacing::Alone, tree.span));

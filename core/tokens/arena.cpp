@@ -76,7 +76,7 @@ void ScratchBytes::assign_bytes(const ScratchBytes& other, size_t element_size) 
   append_bytes(other.data_, other.size_, element_size);
 }
 
-std::string_view Arena::save(std::string_view text) {
+tether::StringView Arena::save(tether::StringView text) {
   if (text.empty()) return {};
   char* data = static_cast<char*>(allocate(text.size(), 1));
   std::memcpy(data, text.data(), text.size());

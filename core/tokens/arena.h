@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <string_view>
+#include "tokens/string_view.h"
 
 // The compiler's own traits: the standard ones are class templates,
 // instantiated once for every node type that is made in an arena.
@@ -114,7 +114,7 @@ class Arena {
   }
 
   // Copies text into the arena; the view stays valid as long as the arena.
-  std::string_view save(std::string_view text);
+  tether::StringView save(tether::StringView text);
 
   size_t bytes_used() const { return used_; }
 

@@ -2,16 +2,16 @@
 
 namespace tether {
 
-void TokenBuilder::ident(std::string_view text, Span span) { out_.push(TokenTree::ident(text, span)); }
+void TokenBuilder::ident(tether::StringView text, Span span) { out_.push(TokenTree::ident(text, span)); }
 
-void TokenBuilder::lifetime(std::string_view text) {
+void TokenBuilder::lifetime(tether::StringView text) {
   out_.push(TokenTree::punctuation('\'', Spacing::Joint, Span::call_site()));
   out_.push(TokenTree::ident(text.substr(1), Span::call_site()));
 }
 
 void TokenBuilder::punct(char ch) { out_.push(TokenTree::punctuation(ch, Spacing::Alone, Span::call_site())); }
 
-void TokenBuilder::op(std::string_view two_chars) {
+void TokenBuilder::op(tether::StringView two_chars) {
   out_.push(TokenTree::punctuation(two_chars[0], Spacing::Joint, Span::call_site()));
   out_.push(TokenTree::punctuation(two_chars[1], Spacing::Alone, Span::call_site()));
 }

@@ -21,7 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "tokens/token.h"
 
@@ -77,7 +77,7 @@ struct FixedString {
   consteval FixedString(const char (&text)[N]) {
     for (size_t i = 0; i < N; ++i) chars[i] = text[i];
   }
-  constexpr std::string_view view() const { return {chars, N - 1}; }
+  constexpr tether::StringView view() const { return {chars, N - 1}; }
 };
 
 namespace quoting {
@@ -150,7 +150,7 @@ constexpr uint32_t kMaxDepth = 64;
 
 // Marks, for each group in the order of the opening brackets, whether it
 // encloses a placeholder. Unbalanced brackets are left to the compiler.
-constexpr void mark_groups_with_placeholders(std::string_view text, bool* marks) {
+constexpr void mark_groups_with_placeholders(tether::StringView text, bool* marks) {
   uint32_t open[kMaxDepth] = {};
   uint32_t depth = 0;
   uint32_t groups = 0;
@@ -177,7 +177,7 @@ class Compiler {
   uint32_t op_count = 0;
   uint32_t piece_count = 0;
 
-  constexpr void compile(std::string_view text, const bool* groups_with_placeholders) {
+  constexpr void compile(tether::StringView text, const bool* groups_with_placeholders) {
     text_ = text.data();
     size_ = static_cast<uint32_t>(text.size());
     marks_ = groups_with_placeholders;
@@ -271,7 +271,7 @@ class Compiler {
   constexpr void push_ident(const char* text, uint32_t size) {
     if (trees) {
       trees[tree_count].kind = TokenKind::Ident;
-      trees[tree_count].text = std::string_view(text, size);
+      trees[tree_count].text = tether::StringView(text, size);
     }
     ++tree_count;
   }
@@ -307,7 +307,7 @@ class Compiler {
 
 constexpr uint32_t at_least_one(uint32_t n) { return n == 0 ? 1 : n; }
 
-constexpr uint32_t count_groups(std::string_view text) {
+constexpr uint32_t count_groups(tether::StringView text) {
   uint32_t groups = 0;
   for (const char c : text) groups += is_open(c) ? 1 : 0;
   return groups;
@@ -386,10 +386,10 @@ class TokenBuilder {
   }
 
   // Single tokens, all with the call-site span unless one is given.
-  void ident(std::string_view text, Span span = Span::call_site());
-  void lifetime(std::string_view text_with_apostrophe);
+  void ident(tether::StringView text, Span span = Span::call_site());
+  void lifetime(tether::StringView text_with_apostrophe);
   void punct(char ch);
-  void op(std::string_view two_chars);
+  void op(tether::StringView two_chars);
   void append(const Piece& piece) { piece.emit(piece.value, out_); }
 
   TokenStream& stream() { return out_; }

@@ -20,11 +20,11 @@ bool contains(const T* sorted, size_t count, const T& value) {
 
 }  // namespace
 
-void sort_names(std::string_view* names, size_t count) {
-  if (count > 1) std::qsort(names, count, sizeof *names, compare<std::string_view>);
+void sort_names(tether::StringView* names, size_t count) {
+  if (count > 1) std::qsort(names, count, sizeof *names, compare<tether::StringView>);
 }
 
-bool contains_name(const std::string_view* sorted, size_t count, std::string_view name) {
+bool contains_name(const tether::StringView* sorted, size_t count, tether::StringView name) {
   return contains(sorted, count, name);
 }
 

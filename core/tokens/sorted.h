@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "tokens/string_view.h"
 
 namespace tether {
 
-void sort_names(std::string_view* names, size_t count);
-bool contains_name(const std::string_view* sorted, size_t count, std::string_view name);
+void sort_names(tether::StringView* names, size_t count);
+bool contains_name(const tether::StringView* sorted, size_t count, tether::StringView name);
 
 void sort_handles(uint32_t* handles, size_t count);
 bool contains_handle(const uint32_t* sorted, size_t count, uint32_t handle);

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include "tokens/string_view.h"
 
 #include "tokens/arena.h"
 
@@ -16,20 +16,20 @@ class Text {
  public:
   Text() = default;
   // Implicit, so that a literal or a view is taken where a Text is wanted.
-  Text(std::string_view text) { bytes_.append(text.data(), text.size()); }
-  Text(const char* text) : Text(std::string_view(text)) {}
+  Text(tether::StringView text) { bytes_.append(text.data(), text.size()); }
+  Text(const char* text) : Text(tether::StringView(text)) {}
   Text(const Text& other) : Text(other.view()) {}
   Text(Text&&) = default;
   Text& operator=(const Text& other);
   Text& operator=(Text&&) = default;
 
-  std::string_view view() const { return {bytes_.data(), bytes_.size()}; }
-  operator std::string_view() const { return view(); }
+  tether::StringView view() const { return {bytes_.data(), bytes_.size()}; }
+  operator tether::StringView() const { return view(); }
   size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
-  bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+  bool starts_with(tether::StringView prefix) const { return view().starts_with(prefix); }
 
-  Text& operator+=(std::string_view text) {
+  Text& operator+=(tether::StringView text) {
     bytes_.append(text.data(), text.size());
     return *this;
   }
@@ -40,8 +40,8 @@ class Text {
   // Appends `value` in decimal.
   Text& append_decimal(uint64_t value);
 
-  friend Text operator+(Text left, std::string_view right) { return static_cast<Text&&>(left += right); }
-  friend bool operator==(const Text& left, std::string_view right) { return left.view() == right; }
+  friend Text operator+(Text left, tether::StringView right) { return static_cast<Text&&>(left += right); }
+  friend bool operator==(const Text& left, tether::StringView right) { return left.view() == right; }
 
  private:
   Scratch<char> bytes_;

@@ -2,7 +2,7 @@
 
 namespace tether {
 
-TokenTree TokenTree::ident(std::string_view text, Span span, bool raw) {
+TokenTree TokenTree::ident(tether::StringView text, Span span, bool raw) {
   TokenTree t;
   t.kind = TokenKind::Ident;
   t.text = text;
@@ -20,7 +20,7 @@ TokenTree TokenTree::punctuation(char ch, Spacing spacing, Span span) {
   return t;
 }
 
-TokenTree TokenTree::literal(std::string_view text, Span span, uint32_t source) {
+TokenTree TokenTree::literal(tether::StringView text, Span span, uint32_t source) {
   TokenTree t;
   t.kind = TokenKind::Literal;
   t.text = text;
@@ -29,7 +29,7 @@ TokenTree TokenTree::literal(std::string_view text, Span span, uint32_t source) 
   return t;
 }
 
-TokenTree TokenTree::new_string(std::string_view value, Span span) {
+TokenTree TokenTree::new_string(tether::StringView value, Span span) {
   TokenTree t = literal(value, span);
   t.literal_kind = LiteralKind::NewString;
   return t;

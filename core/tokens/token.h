@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include "tokens/string_view.h"
 #include "tokens/arena.h"
 
 namespace tether {
@@ -54,20 +54,20 @@ struct TokenTree {
   char punct = 0;               // Punct: the character
   uint32_t descendants = 0;     // Group: number of trees inside, at any depth
   uint32_t source = kNoSource;  // Literal: index of the input tree it copies
-  std::string_view text;        // Ident: name without r#; Literal: see LiteralKind
+  tether::StringView text;      // Ident: name without r#; Literal: see LiteralKind
   Span span;                    // Group: the whole group
   Span open;                    // Group: opening delimiter
   Span close;                   // Group: closing delimiter
 
-  static TokenTree ident(std::string_view text, Span span, bool raw = false);
+  static TokenTree ident(tether::StringView text, Span span, bool raw = false);
   static TokenTree punctuation(char ch, Spacing spacing, Span span);
-  static TokenTree literal(std::string_view text, Span span, uint32_t source = kNoSource);
-  static TokenTree new_string(std::string_view value, Span span);
+  static TokenTree literal(tether::StringView text, Span span, uint32_t source = kNoSource);
+  static TokenTree new_string(tether::StringView value, Span span);
   // A group header; `descendants` is filled in when the group is closed.
   static TokenTree group(Delimiter delimiter, Span span, Span open, Span close);
 
   bool is_punct(char ch) const { return kind == TokenKind::Punct && punct == ch; }
-  bool is_ident(std::string_view name) const { return kind == TokenKind::Ident && !raw && text == name; }
+  bool is_ident(tether::StringView name) const { return kind == TokenKind::Ident && !raw && text == name; }
   // Index of the next sibling of the tree at `index` within the same array.
   uint32_t next(uint32_t index) const { return index + 1 + descendants; }
 };

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include "tokens/string_view.h"
 
 namespace tether::utf8 {
 
@@ -14,7 +14,7 @@ constexpr bool is_continuation(char byte) { return (static_cast<unsigned char>(b
 // The character at `pos`, with its byte count in `length`; kInvalid (length
 // 1) for a malformed, truncated, overlong or surrogate sequence and for one
 // beyond U+10FFFF.
-constexpr char32_t decode(std::string_view text, size_t pos, size_t& length) {
+constexpr char32_t decode(tether::StringView text, size_t pos, size_t& length) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   length = 1;
   if (lead < 0x80) return lead;
@@ -31,7 +31,7 @@ constexpr char32_t decode(std::string_view text, size_t pos, size_t& length) {
   return c;
 }
 
-constexpr bool is_valid(std::string_view text) {
+constexpr bool is_valid(tether::StringView text) {
   for (size_t pos = 0, length = 0; pos < text.size(); pos += length) {
     if (decode(text, pos, length) == kInvalid) return false;
   }

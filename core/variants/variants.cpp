@@ -64,7 +64,7 @@ void field_list(const VariantEntry& entry, Element element, TokenStream& out) {
 
 }  // namespace
 
-std::string_view binding_name(uint32_t index, Arena& arena) {
+tether::StringView binding_name(uint32_t index, Arena& arena) {
   return arena.save(Text("__binding_").append_decimal(index));
 }
 

@@ -53,7 +53,7 @@ class VariantList {
 };
 
 // `__binding_N` for the field at `index` of its variant, saved in `arena`.
-std::string_view binding_name(uint32_t index, Arena& arena);
+tether::StringView binding_name(uint32_t index, Arena& arena);
 
 // `E::A(__binding_0, ..)`, `S { a: __binding_0, .. }`, `S`.
 void variant_pattern(const VariantEntry& entry, TokenStream& out);

@@ -41,7 +41,7 @@ tool=$(basename "$0")
 echo "$(pwd) $tool $*" >>"$CASE/calls"
 case $tool in
   sccache|ccache) exec "$@" ;;
-  ar) shift; : >"$1"; exit 0 ;;
+  ar|llvm-ar) shift; : >"$1"; exit 0 ;;
 esac
 echo + >>"$CASE/events"
 object=
@@ -49,6 +49,7 @@ while [ $# -gt 0 ]; do [ "$1" = -o ] && object=$2; shift; done
 sleep 0.3
 [ -n "${SAY:-}" ] && echo "$object: $SAY" >&2
 [ "$object" = "${FAIL:-}" ] && exit 1
+[ "$object" = "${NO_OBJECT:-}" ] && exit 0
 : >"$object"
 echo - >>"$CASE/events"
 "#;
@@ -76,6 +77,7 @@ fn run(name: &str, tools: &[&str], vars: &[(&str, &str)], shell: &str) -> Outcom
     fs::create_dir_all(&out).unwrap();
     for tool in tools.iter().chain(&["ar", "sccache", "ccache"]) {
         let path = bin.join(tool);
+        fs::create_dir_all(path.parent().unwrap()).unwrap();
         fs::write(&path, STAND_IN).unwrap();
         fs::set_permissions(&path, fs::Permissions::from_mode(0o755)).unwrap();
     }
@@ -184,15 +186,71 @@ fn the_first_compile_of_each_setting_is_the_expected_command() {
             &[("RUSTC_WRAPPER", "/usr/bin/env")],
             format!("CASE/out clang++ {OURS} -IROOT/core -c unit0.cpp -o unit0.o"),
         ),
+        (
+            "cxx_path_with_a_space",
+            &["my tools/g++"],
+            &[("CXX", "$CASE/bin/my tools/g++")],
+            format!("CASE/out g++ {OURS} -IROOT/core -c unit0.cpp -o unit0.o"),
+        ),
     ];
+    let links = "cargo:rustc-link-lib=static:+verbatim=unit0.o\n\
+                 cargo:rustc-link-lib=static:+verbatim=unit1.o\n";
     for (name, tools, vars, first_call) in cases {
         let outcome = run(name, tools, vars, "");
         assert!(outcome.success, "{name}: {}", outcome.stdout);
         assert_eq!(outcome.calls.first(), Some(first_call), "{name}");
-        let archive = outcome.calls.last().unwrap();
+        for call in &outcome.calls {
+            assert!(!call.contains(" ar "), "{name}: no archiver: {call}");
+        }
+        let search = format!("cargo:rustc-link-search=native={}\n", outcome.out.display());
         assert!(
-            archive.ends_with("ar crs CASE/out/libtether_core.a CASE/out/unit0.o CASE/out/unit1.o"),
-            "{name}: {archive}"
+            outcome.stdout.contains(&(search + links)),
+            "{name}: {}",
+            outcome.stdout
+        );
+    }
+}
+
+#[test]
+fn objects_are_archived_only_for_apples_linker() {
+    // name, variables, the archiver's call, cargo's link directive
+    let cases: &[(&str, Vars, &str)] = &[
+        (
+            "apple_ar",
+            &[],
+            "ar crs CASE/out/libtether_core.a CASE/out/unit0.o CASE/out/unit1.o",
+        ),
+        (
+            "apple_ar_named",
+            &[("AR", "llvm-ar")],
+            "llvm-ar crs CASE/out/libtether_core.a CASE/out/unit0.o CASE/out/unit1.o",
+        ),
+    ];
+    for (name, vars, archive) in cases {
+        let mut vars = vars.to_vec();
+        vars.push(("TARGET", "aarch64-apple-darwin"));
+        vars.push(("HOST", "aarch64-apple-darwin"));
+        let outcome = run(name, &["clang++", "llvm-ar"], &vars, "");
+        assert!(outcome.success, "{name}: {}", outcome.stdout);
+        assert!(
+            outcome.calls.last().unwrap().ends_with(archive),
+            "{name}: {:?}",
+            outcome.calls
+        );
+        assert!(
+            outcome
+                .stdout
+                .contains("cargo:rustc-link-lib=static=tether_core\n"),
+            "{name}"
+        );
+        assert!(
+            !outcome.stdout.contains("+verbatim"),
+            "{name}: {}",
+            outcome.stdout
+        );
+        assert!(
+            outcome.stdout.contains("cargo:rustc-link-lib=c++\n"),
+            "{name}"
         );
     }
 }
@@ -252,6 +310,26 @@ fn the_compilers_messages_reach_cargo() {
     );
 }
 
+#[test]
+fn a_compile_that_writes_no_object_fails_though_an_old_one_is_there() {
+    let vars = [("NO_OBJECT", "unit1.o")];
+    let old_objects = r#": >"$OUT_DIR/unit0.o"; : >"$OUT_DIR/unit1.o"; exec "$1""#;
+    let outcome = run("no_object", &["g++"], &vars, old_objects);
+    assert!(!outcome.success, "{}", outcome.stdout);
+    assert_eq!(
+        outcome.stdout.lines().next(),
+        Some("cargo::error=derive(Tetherable): the C++ core did not compile; the compiler's messages follow")
+    );
+    assert!(
+        outcome
+            .stderr
+            .contains("compiling unit1 wrote no unit1.o, though the compiler reported success"),
+        "{}",
+        outcome.stderr
+    );
+    assert!(!outcome.out.join("unit1.o").exists());
+}
+
 /// A fifo holding `tokens` tokens, kept open so that they stay in it.
 fn jobserver(case: &str, tokens: usize) -> (PathBuf, File) {
     let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("jobservers");
@@ -307,6 +385,25 @@ fn compiles_at_once_are_as_many_as_cargo_allows() {
             assert_eq!(count, tokens.unwrap(), "{name}: tokens given back");
         }
     }
+}
+
+#[test]
+fn a_jobserver_path_that_is_no_fifo_is_left_alone() {
+    let dir = Path::new(env!("CARGO_TARGET_TMPDIR")).join("jobservers");
+    fs::create_dir_all(&dir).unwrap();
+    let file = dir.join("plain_file");
+    fs::write(&file, "ab").unwrap();
+    let flags = format!("-j --jobserver-auth=fifo:{}", file.display());
+    let vars = [("NUM_JOBS", "1"), ("CARGO_MAKEFLAGS", &*flags)];
+    let outcome = run("jobserver_plain_file", &["g++"], &vars, "");
+    assert!(outcome.success, "{}", outcome.stdout);
+    assert_eq!(outcome.most_at_once, 1, "NUM_JOBS rules, no token was read");
+    assert_eq!(fs::read_to_string(&file).unwrap(), "ab");
+    let warning = format!(
+        "cargo:warning=the jobserver `{}` in CARGO_MAKEFLAGS is no FIFO; it is not used",
+        file.display()
+    );
+    assert!(outcome.stdout.contains(&warning), "{}", outcome.stdout);
 }
 
 #[test]
