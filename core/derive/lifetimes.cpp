@@ -1,6 +1,6 @@
 #include "derive/lifetimes.h"
 
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/grammar.h"
 #include "syntax/parse.h"
 

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/ast.h"
 #include "syntax/fold.h"
 

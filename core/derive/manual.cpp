@@ -10,7 +10,7 @@
 #include "derive/manual.h"
 
 #include "derive/field_proofs.h"
-#include "derive/visitor.h"
+#include "derive/mentions.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
 #include "variants/variants.h"

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tokens/arena.h"
+#include "util/arena.h"
 #include "tokens/token.h"
 
 namespace tether {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tokens/arena.h"
+#include "util/arena.h"
 
 namespace tether {
 
