@@ -4,8 +4,9 @@
 # Rust versions the crates declare. .ci/run and the pre-commit hook
 # (.githooks/pre-commit, enabled by scripts/install-hooks.sh) run it; every
 # check runs, and the script fails if any of them did. scripts/format.sh
-# mends what the two formatting checks report. CI installs what it needs
-# first (scripts/install-deps.sh ci).
+# fixes what the two formatting checks report. A check whose tool or data is
+# missing fails and names what installs it; CI installs them all first
+# (scripts/install-deps.sh ci).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,19 +18,41 @@ check() {  # NAME COMMAND...
   "$@" || failed+=("$name")
 }
 
+# Says which tool or data a check lacks and what installs it; fails.
+missing() {  # WHAT REMEDY
+  echo "check: $1 is missing; $2" >&2
+  return 1
+}
+deps_ci() { echo "scripts/install-deps.sh ci installs it (Debian's $1)"; }
+
+# A cargo subcommand that rustup installs as a component of the toolchain.
+cargo_component() {  # SUBCOMMAND COMPONENT ARGS...
+  local subcommand=$1 component=$2
+  shift 2
+  cargo "$subcommand" --version >/dev/null 2>&1 ||
+    missing "cargo $subcommand" "rustup component add $component installs it" || return 1
+  cargo "$subcommand" "$@"
+}
+
+# The C++ files that scripts/format.sh formats, each as it would leave it.
 clang_format() {
   local tool
-  tool=$(command -v clang-format-14 || command -v clang-format) || {
-    echo "no clang-format (Debian: clang-format-14)" >&2
-    return 1
-  }
+  tool=$(command -v clang-format-14 || command -v clang-format) ||
+    missing clang-format "$(deps_ci clang-format-14)" || return 1
   local file unformatted=()
-  while IFS= read -r file; do
+  while IFS= read -r -d '' file; do
     "$tool" "$file" | cmp -s "$file" - || unformatted+=("$file")
-  done < <(git ls-files 'core/*.cpp' 'core/*.h' 'cli/*.cpp' 'cli/*.h')
+  done < <(scripts/format.sh --cpp-files)
   [ ${#unformatted[@]} -eq 0 ] && return 0
   echo "not formatted (scripts/format.sh formats them): ${unformatted[*]}" >&2
   return 1
+}
+
+unicode_tables() {
+  command -v python3 >/dev/null || missing python3 "$(deps_ci python3)" || return 1
+  [ -f /usr/share/unicode/UnicodeData.txt ] ||
+    missing "the Unicode Character Database (/usr/share/unicode)" "$(deps_ci unicode-data)" || return 1
+  python3 core/source/gen_unicode_tables.py --check
 }
 
 # The declared rust-version of a Cargo.toml, e.g. 1.63.
@@ -77,12 +100,12 @@ derive_at_its_version() {
   RUSTC="$rustc" CARGO_TARGET_DIR=target/rust-version "$(dirname "$rustc")/cargo" build --offline -p tether-derive
 }
 
-check "cargo fmt" cargo fmt --all --check
-check "clippy" cargo clippy --offline --workspace --all-targets -- -D warnings
-check "clippy, runtime without std" cargo clippy --offline -p tether --no-default-features -- -D warnings
+check "cargo fmt" cargo_component fmt rustfmt --all --check
+check "clippy" cargo_component clippy clippy --offline --workspace --all-targets -- -D warnings
+check "clippy, runtime without std" cargo_component clippy clippy --offline -p tether --no-default-features -- -D warnings
 check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether -p tether-derive
 check "clang-format" clang_format
-check "Unicode tables" python3 core/source/gen_unicode_tables.py --check
+check "Unicode tables" unicode_tables
 check "runtime at its rust-version" runtime_at_its_version
 check "derive at its rust-version" derive_at_its_version
 
