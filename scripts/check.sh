@@ -55,6 +55,31 @@ unicode_tables() {
   python3 core/source/gen_unicode_tables.py --check
 }
 
+# The standard headers that the plug-in's units read. Every unit of every
+# user's clean build compiles them, so one more costs that build time
+# (ARCHITECTURE.md, the compile-time rules); add one here only with a
+# measurement of what it costs.
+plugin_headers=" array cstddef cstdint cstdlib cstring exception new optional stddef.h stdint.h string_view type_traits "
+
+# Every standard header that a source of the plug-in's folders (the
+# "core/NAME/**" lines of Cargo.toml) includes is one of plugin_headers.
+plugin_standard_headers() {
+  local folders line header status=0
+  folders=$(sed -n 's#^ *"\(core/[^/"]*\)/\*\*",\{0,1\}$#\1#p' Cargo.toml)
+  while IFS= read -r line; do
+    header=${line#*#include <}
+    header=${header%%>*}
+    case "$plugin_headers" in
+      *" $header "*) ;;
+      *)
+        echo "${line%%:*}: <$header> is read by no other plug-in unit; see the compile-time rules in ARCHITECTURE.md" >&2
+        status=1
+        ;;
+    esac
+  done < <(git grep -n '^ *# *include *<' -- $folders)
+  return $status
+}
+
 # The declared rust-version of a Cargo.toml, e.g. 1.63.
 rust_version() { sed -n 's/^rust-version = "\(.*\)"$/\1/p' "$1" | head -n 1; }
 
@@ -105,6 +130,7 @@ check "clippy" cargo_component clippy clippy --offline --workspace --all-targets
 check "clippy, runtime without std" cargo_component clippy clippy --offline -p tether --no-default-features -- -D warnings
 check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether -p tether-derive
 check "clang-format" clang_format
+check "plug-in headers" plugin_standard_headers
 check "Unicode tables" unicode_tables
 check "runtime at its rust-version" runtime_at_its_version
 check "derive at its rust-version" derive_at_its_version
