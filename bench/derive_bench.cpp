@@ -21,7 +21,7 @@
 #include "../tests/cpp/abi_buffer.h"
 #include "derive/derive.h"
 #include "syntax/parse.h"
-#include "tokens/arena.h"
+#include "util/arena.h"
 #include "source/lexer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tokens/utf8.h"
+#include "util/utf8.h"
 
 namespace tether::cli {
 

@@ -4,8 +4,9 @@
 # Rust versions the crates declare. .ci/run and the pre-commit hook
 # (.githooks/pre-commit, enabled by scripts/install-hooks.sh) run it; every
 # check runs, and the script fails if any of them did. scripts/format.sh
-# mends what the two formatting checks report. CI installs what it needs
-# first (scripts/install-deps.sh ci).
+# fixes what the two formatting checks report. A check whose tool or data is
+# missing fails and names what installs it; CI installs them all first
+# (scripts/install-deps.sh ci).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,19 +18,66 @@ check() {  # NAME COMMAND...
   "$@" || failed+=("$name")
 }
 
+# Says which tool or data a check lacks and what installs it; fails.
+missing() {  # WHAT REMEDY
+  echo "check: $1 is missing; $2" >&2
+  return 1
+}
+deps_ci() { echo "scripts/install-deps.sh ci installs it (Debian's $1)"; }
+
+# A cargo subcommand that rustup installs as a component of the toolchain.
+cargo_component() {  # SUBCOMMAND COMPONENT ARGS...
+  local subcommand=$1 component=$2
+  shift 2
+  cargo "$subcommand" --version >/dev/null 2>&1 ||
+    missing "cargo $subcommand" "rustup component add $component installs it" || return 1
+  cargo "$subcommand" "$@"
+}
+
+# The C++ files that scripts/format.sh formats, each as it would leave it.
 clang_format() {
   local tool
-  tool=$(command -v clang-format-14 || command -v clang-format) || {
-    echo "no clang-format (Debian: clang-format-14)" >&2
-    return 1
-  }
+  tool=$(command -v clang-format-14 || command -v clang-format) ||
+    missing clang-format "$(deps_ci clang-format-14)" || return 1
   local file unformatted=()
-  while IFS= read -r file; do
+  while IFS= read -r -d '' file; do
     "$tool" "$file" | cmp -s "$file" - || unformatted+=("$file")
-  done < <(git ls-files 'core/*.cpp' 'core/*.h' 'cli/*.cpp' 'cli/*.h')
+  done < <(scripts/format.sh --cpp-files)
   [ ${#unformatted[@]} -eq 0 ] && return 0
   echo "not formatted (scripts/format.sh formats them): ${unformatted[*]}" >&2
   return 1
+}
+
+unicode_tables() {
+  command -v python3 >/dev/null || missing python3 "$(deps_ci python3)" || return 1
+  [ -f /usr/share/unicode/UnicodeData.txt ] ||
+    missing "the Unicode Character Database (/usr/share/unicode)" "$(deps_ci unicode-data)" || return 1
+  python3 core/source/gen_unicode_tables.py --check
+}
+
+# The standard headers that the plug-in's units read. Every unit of every
+# user's clean build compiles them, so one more costs that build time
+# (ARCHITECTURE.md, the compile-time rules); add one here only with a
+# measurement of what it costs.
+plugin_headers=" cstddef cstdint cstdlib cstring exception new stddef.h stdint.h type_traits "
+
+# Every standard header that a source of the plug-in's folders (the
+# "core/NAME/**" lines of Cargo.toml) includes is one of plugin_headers.
+plugin_standard_headers() {
+  local folders line header status=0
+  folders=$(sed -n 's#^ *"\(core/[^/"]*\)/\*\*",\{0,1\}$#\1#p' Cargo.toml)
+  while IFS= read -r line; do
+    header=${line#*#include <}
+    header=${header%%>*}
+    case "$plugin_headers" in
+      *" $header "*) ;;
+      *)
+        echo "${line%%:*}: <$header> is read by no other plug-in unit; see the compile-time rules in ARCHITECTURE.md" >&2
+        status=1
+        ;;
+    esac
+  done < <(git grep -n '^ *# *include *<' -- $folders)
+  return $status
 }
 
 # The declared rust-version of a Cargo.toml, e.g. 1.63.
@@ -130,8 +178,8 @@ RUST
     scripts/runtime-cargo.sh build --quiet --all-features
 }
 
-check "cargo fmt" cargo fmt --all --check
-check "clippy" cargo clippy --offline --workspace --all-targets -- -D warnings
+check "cargo fmt" cargo_component fmt rustfmt --all --check
+check "clippy" cargo_component clippy clippy --offline --workspace --all-targets -- -D warnings
 # The runtime is no member of the workspace: clippy lints it on its own.
 check "clippy, runtime" scripts/runtime-cargo.sh clippy --all-targets --all-features -- -D warnings
 check "clippy, runtime without std" scripts/runtime-cargo.sh clippy --no-default-features -- -D warnings
@@ -141,7 +189,8 @@ check "rustdoc" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p 
 check "rustdoc, runtime" env RUSTDOCFLAGS="-D warnings" cargo doc --offline --no-deps -p tether
 check "rustdoc, runtime's features" env RUSTDOCFLAGS="-D warnings" scripts/runtime-cargo.sh doc --no-deps --all-features
 check "clang-format" clang_format
-check "Unicode tables" python3 core/source/gen_unicode_tables.py --check
+check "plug-in headers" plugin_standard_headers
+check "Unicode tables" unicode_tables
 check "runtime at its rust-version" runtime_at_its_version
 check "derive at its rust-version" derive_at_its_version
 check "a user's build under strict lint flags" strict_user_build

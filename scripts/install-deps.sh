@@ -7,16 +7,18 @@
 #                                  optional features (scripts/runtime-cargo.sh)
 #   scripts/install-deps.sh ci     also clang with its sanitizer runtimes, Google
 #                                  Benchmark, valgrind, and for scripts/check.sh
-#                                  clang-format 14, the Unicode data and Debian's rustc
-# The rustc and cargo that build and test are not Debian's (theirs is too old
-# for the derive): they come from rustup. Debian's rustc (1.63) only builds
-# the runtime at its declared rust-version. The corpus round trip installs its own packages
-# (tests/corpus/packages.txt).
+#                                  clang-format 14, python3 and the Unicode data
+# Rust comes from rustup, not from Debian: Debian 12's rustc is 1.63, older
+# than the runtime's declared 1.78 and the derive's 1.70, so it builds
+# neither. scripts/check.sh builds each crate at its declared version where
+# a toolchain of that version is installed (rustup toolchain install 1.78
+# 1.70), and skips that check otherwise. The
+# corpus round trip installs its own packages (tests/corpus/packages.txt).
 set -euo pipefail
 
 demo=(cmake ninja-build g++ binutils)
 test=("${demo[@]}" libgtest-dev libgmock-dev librust-bytes-dev librust-memmap2-dev)
-ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format-14 unicode-data rustc)
+ci=("${test[@]}" clang libclang-rt-14-dev libbenchmark-dev valgrind clang-format-14 python3 unicode-data)
 
 case "${1:-}" in
   demo) packages=("${demo[@]}") ;;

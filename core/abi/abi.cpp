@@ -13,15 +13,15 @@
 #include <exception>
 #endif
 #include <new>
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 #include "derive/derive.h"
 #include "syntax/error.h"
-#include "tokens/arena.h"
-#include "tokens/sorted.h"
-#include "tokens/text.h"
+#include "util/arena.h"
+#include "util/sorted.h"
+#include "util/text.h"
 #include "tokens/token.h"
-#include "tokens/utf8.h"
+#include "util/utf8.h"
 
 namespace {
 

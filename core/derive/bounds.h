@@ -13,7 +13,7 @@
 // has the span of the item's declaration, so it binds what that bound.
 #pragma once
 
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/ast.h"
 
 namespace tether {

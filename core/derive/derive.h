@@ -5,14 +5,14 @@
 //
 // Errors are values here: the edges (the C ABI for the compiler, the
 // expander) turn them into compile-error tokens or diagnostics. A fault in
-// the derive itself is a value too (derive/written.h), returned as its own
+// the derive itself is a value too (derive/fault.h), returned as its own
 // outcome and never as an error of the user's item.
 #pragma once
 
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
-#include "tokens/arena.h"
+#include "util/arena.h"
 #include "tokens/token.h"
 
 namespace tether {

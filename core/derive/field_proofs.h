@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "derive/visitor.h"
-#include "derive/written.h"
+#include "derive/mentions.h"
+#include "derive/fault.h"
 #include "syntax/ast.h"
 #include "variants/variants.h"
 

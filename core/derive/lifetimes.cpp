@@ -1,6 +1,6 @@
 #include "derive/lifetimes.h"
 
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/parse.h"
 
 namespace tether {

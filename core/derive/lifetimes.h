@@ -10,9 +10,9 @@
 // spans; other groups, and those of const arguments, stay as they are.
 #pragma once
 
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/ast.h"
 #include "syntax/fold.h"
 

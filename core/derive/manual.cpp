@@ -10,8 +10,8 @@
 #include "derive/manual.h"
 
 #include "derive/field_proofs.h"
+#include "derive/mentions.h"
 #include "derive/opaque_fields.h"
-#include "derive/visitor.h"
 #include "syntax/print.h"
 #include "tokens/builder.h"
 #include "variants/variants.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "derive/templates.h"
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 

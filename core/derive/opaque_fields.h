@@ -6,7 +6,7 @@
 // its type at `'static` may coerce by value to one at `'a` that is not a subtype of it.
 #pragma once
 
-#include "derive/visitor.h"
+#include "derive/mentions.h"
 #include "syntax/ast.h"
 #include "syntax/error.h"
 

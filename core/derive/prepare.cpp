@@ -4,7 +4,7 @@
 #include "derive/lifetimes.h"
 #include "syntax/parse.h"
 #include "tokens/builder.h"
-#include "tokens/sorted.h"
+#include "util/sorted.h"
 
 namespace tether {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "derive/templates.h"
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/ast.h"
 
 namespace tether {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tokens/arena.h"
+#include "util/arena.h"
 #include "tokens/token.h"
 
 namespace tether {

@@ -1,5 +1,5 @@
 // The few Unicode facts the source-text layer needs beyond UTF-8 decoding
-// (tokens/utf8.h): UTF-8 encoding, identifier character classes, which
+// (util/utf8.h): UTF-8 encoding, identifier character classes, which
 // characters escape_debug writes as \u{..} and how, and NFC normalisation of
 // identifiers.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tokens/utf8.h"
+#include "util/utf8.h"
 
 namespace tether::unicode {
 

@@ -17,9 +17,9 @@
 #pragma once
 
 #include <cstdint>
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
-#include "tokens/arena.h"
+#include "util/arena.h"
 #include "tokens/token.h"
 
 namespace tether {

@@ -3,8 +3,8 @@
 // span, and becomes compile-error tokens at the edge of the derive.
 #pragma once
 
-#include "tokens/arena.h"
-#include "tokens/text.h"
+#include "util/arena.h"
+#include "util/text.h"
 #include "tokens/token.h"
 
 namespace tether {

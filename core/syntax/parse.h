@@ -6,7 +6,7 @@
 // than kMaxNesting is refused with an error rather than risking the stack.
 #pragma once
 
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 #include "syntax/ast.h"
 #include "syntax/error.h"

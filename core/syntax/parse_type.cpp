@@ -10,6 +10,17 @@ namespace {
 
 using SegmentPairs = Scratch<Punctuated<PathSegment>::Pair>;
 
+// A trait object whose first bound is already read: with `allow_plus`, a
+// `+` and the bounds after it join it.
+Type* object_from_first_bound(Parser& p, TypeParamBound* first, bool allow_plus) {
+  BoundPairs pairs(1);
+  pairs[0].value = first;
+  if (allow_plus && p.eat_punct("+", pairs[0].sep) && !more_bounds(p, pairs, false)) return nullptr;
+  auto* t = make_node<TypeTraitObject>(p.arena());
+  t->bounds.pairs = p.finish(pairs);
+  return t;
+}
+
 // `(`: the unit type, a tuple, a parenthesised type, or `(Trait) + Bound`.
 Type* paren_or_tuple(Parser& p, bool allow_plus) {
   Delim paren;
@@ -37,13 +48,7 @@ Type* paren_or_tuple(Parser& p, bool allow_plus) {
     }
     if (trait) {
       trait->paren = paren;
-      BoundPairs pairs(1);
-      pairs[0].value = trait;
-      p.eat_punct("+", pairs[0].sep);
-      if (!more_bounds(p, pairs, false)) return nullptr;
-      auto* t = make_node<TypeTraitObject>(p.arena());
-      t->bounds.pairs = p.finish(pairs);
-      return t;
+      return object_from_first_bound(p, trait, true);
     }
   }
   auto* t = make_node<TypeParen>(p.arena());
@@ -226,13 +231,8 @@ Type* after_binder(Parser& p, bool allow_plus) {
     p.fail_at(p.peek(), "`for<...>` goes after `dyn`, not before it");
     return nullptr;
   }
-  BoundPairs pairs(1);
-  pairs[0].value = trait_bound(p, binder);
-  if (!pairs[0].value) return nullptr;
-  if (allow_plus && p.eat_punct("+", pairs[0].sep) && !more_bounds(p, pairs, false)) return nullptr;
-  auto* t = make_node<TypeTraitObject>(p.arena());
-  t->bounds.pairs = p.finish(pairs);
-  return t;
+  TraitBound* first = trait_bound(p, binder);
+  return first ? object_from_first_bound(p, first, allow_plus) : nullptr;
 }
 
 Type* path_type(Parser& p, bool allow_plus) {
@@ -464,15 +464,9 @@ Type* type_after_path(Parser& p, const Path& path, bool allow_plus) {
     return p.macro_body(t->mac) ? t : nullptr;
   }
   if (allow_plus && p.peek_punct("+")) {
-    BoundPairs pairs(1);
     auto* trait = make_node<TraitBound>(p.arena());
     trait->path = p.arena().make<Path>(path);
-    pairs[0].value = trait;
-    p.eat_punct("+", pairs[0].sep);
-    if (!more_bounds(p, pairs, false)) return nullptr;
-    auto* t = make_node<TypeTraitObject>(p.arena());
-    t->bounds.pairs = p.finish(pairs);
-    return t;
+    return object_from_first_bound(p, trait, true);
   }
   auto* t = make_node<TypePath>(p.arena());
   t->path = path;

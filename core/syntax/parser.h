@@ -5,7 +5,7 @@
 // at once and pass the failure up.
 #pragma once
 
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 #include "syntax/ast.h"
 #include "syntax/error.h"

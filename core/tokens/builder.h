@@ -21,7 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 #include "tokens/token.h"
 

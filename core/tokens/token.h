@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
-#include "tokens/string_view.h"
-#include "tokens/arena.h"
+#include "util/arena.h"
+#include "util/string_view.h"
 
 namespace tether {
 

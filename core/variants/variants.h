@@ -9,7 +9,7 @@
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
-#include "tokens/function_ref.h"
+#include "util/function_ref.h"
 
 namespace tether {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "derive/lifetimes.h"
-#include "derive/written.h"
+#include "derive/fault.h"
 #include "syntax/print.h"
 #include "test_support.h"
 

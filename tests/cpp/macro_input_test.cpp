@@ -15,7 +15,7 @@
 #include "case_tables.h"
 #include "derive/derive.h"
 #include "derive/lifetimes.h"
-#include "derive/visitor.h"
+#include "derive/mentions.h"
 #include "source/dump.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"

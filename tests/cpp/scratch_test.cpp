@@ -3,7 +3,7 @@
 // read of the freed buffer).
 #include <gtest/gtest.h>
 
-#include "tokens/arena.h"
+#include "util/arena.h"
 
 namespace tether {
 namespace {

@@ -18,7 +18,7 @@
 #include "test_support.h"
 #include "traversal_agreement.h"
 #include "source/lexer.h"
-#include "tokens/utf8.h"
+#include "util/utf8.h"
 
 namespace tether {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "derive/derive.h"
 #include "syntax/parse.h"
-#include "tokens/arena.h"
+#include "util/arena.h"
 #include "source/lexer.h"
 #include "tokens/token.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "derive/lifetimes.h"
-#include "derive/visitor.h"
+#include "derive/mentions.h"
 #include "syntax/fold.h"
 #include "syntax/parse.h"
 #include "syntax/print.h"

@@ -14,7 +14,7 @@
 #include "abi/tether_abi.h"
 #include "fuzz_support.h"
 #include "source/lexer.h"
-#include "tokens/utf8.h"
+#include "util/utf8.h"
 
 using namespace tether;
 

@@ -1,4 +1,4 @@
-#include "tokens/arena.h"
+#include "util/arena.h"
 
 
 namespace tether {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 // The compiler's own traits: the standard ones are class templates,
 // instantiated once for every node type that is made in an arena.

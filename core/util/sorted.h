@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 namespace tether {
 

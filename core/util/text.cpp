@@ -1,4 +1,4 @@
-#include "tokens/text.h"
+#include "util/text.h"
 
 namespace tether {
 

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
-#include "tokens/arena.h"
+#include "util/arena.h"
 
 namespace tether {
 

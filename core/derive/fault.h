@@ -12,8 +12,8 @@
 
 #include "syntax/ast.h"
 #include "syntax/error.h"
-#include "tokens/arena.h"
-#include "tokens/text.h"
+#include "util/arena.h"
+#include "util/text.h"
 #include "tokens/token.h"
 
 namespace tether {

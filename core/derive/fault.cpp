@@ -1,4 +1,4 @@
-#include "derive/written.h"
+#include "derive/fault.h"
 
 #include "syntax/parse.h"
 

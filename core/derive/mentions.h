@@ -4,7 +4,7 @@
 // `'static` (FreeLifetimes).
 #pragma once
 
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 #include "derive/lifetimes.h"
 #include "syntax/ast.h"

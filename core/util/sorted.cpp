@@ -1,4 +1,4 @@
-#include "tokens/sorted.h"
+#include "util/sorted.h"
 
 #include <cstdlib>
 

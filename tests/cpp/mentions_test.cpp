@@ -3,7 +3,7 @@
 // than `'static`.
 #include <gtest/gtest.h>
 
-#include "derive/visitor.h"
+#include "derive/mentions.h"
 #include "test_support.h"
 
 namespace tether {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstddef>
-#include "tokens/string_view.h"
+#include "util/string_view.h"
 
 namespace tether::utf8 {
 

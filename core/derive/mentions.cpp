@@ -1,6 +1,6 @@
-#include "derive/visitor.h"
+#include "derive/mentions.h"
 
-#include "tokens/sorted.h"
+#include "util/sorted.h"
 
 namespace tether {
 
