@@ -50,11 +50,14 @@ case "$mode" in
       -DTETHER_SANITIZE=address,undefined
     ;;
   --sanitize-rust)
+    # The derive crate's own test harness holds no test, and the sanitized
+    # objects that build.rs hands its link whole would need the sanitizer's
+    # runtime there; the plug-in itself is loaded by the sanitized rustc.
     scripts/asan-rustc.sh build-asan/rustc-asan
     RUSTC="$PWD/build-asan/rustc-asan" CXX=clang++ \
       CXXFLAGS='-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all' \
       ASAN_OPTIONS=detect_leaks=0 CARGO_TARGET_DIR=build-asan/cargo \
-      cargo test --offline --workspace --tests -j "$jobs"
+      cargo test --offline --workspace --exclude tether-derive --tests -j "$jobs"
     ;;
   --runtime-sanitize)
     # std comes precompiled, without the sanitizer's checks, so the tests
