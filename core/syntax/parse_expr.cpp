@@ -486,7 +486,12 @@ class ExprScanner {
   bool member(Level& level) {
     take_operator(false);
     level.operand_next = false;
-    if (p_.peek_literal()) return tuple_index();
+    // A float such as `0.` ends in the dot of the next member: `x.0. y`.
+    while (p_.peek_literal()) {
+      bool ends_in_dot = false;
+      if (!tuple_index(ends_in_dot)) return false;
+      if (!ends_in_dot) return true;
+    }
     if (!p_.peek_ident()) return p_.fail_expected("identifier or tuple index");
     take(1);
     if (!p_.peek_punct("::")) return true;
@@ -500,7 +505,7 @@ class ExprScanner {
     return true;
   }
 
-  bool tuple_index() {
+  bool tuple_index(bool& ends_in_dot) {
     const tether::StringView text = p_.peek()->text;
     const size_t dot = text.find('.');
     if (dot != tether::StringView::npos) {
@@ -508,6 +513,7 @@ class ExprScanner {
       if (!is_digits(text.substr(0, dot)) || !(tail.empty() || is_digits(tail)))
         return p_.fail(p_.next_span(), "expected identifier or tuple index");
       split_.push_back(offset());
+      ends_in_dot = tail.empty();
     } else if (!is_digits(text)) {
       return p_.fail(p_.next_span(), "expected identifier or tuple index");
     }
