@@ -73,11 +73,13 @@ const DetectCase kDetectCases[] = {
     {"Vec<m!(T)>", false, false},
 };
 
-TEST(VisitorDetect, ParameterAndLifetimeMentions) {
+// Each case's type against the parameters of `S<'x, T, V, const N: usize>`.
+template <size_t N>
+void expect_mentions(const DetectCase (&cases)[N]) {
   Source item("struct S<'x, T, V, const N: usize>;");
   const std::vector<Ident> params = testing::type_param_names(*item.item());
   const ParamNameSet set(params.data(), params.size());
-  for (const DetectCase& c : kDetectCases) {
+  for (const DetectCase& c : cases) {
     SCOPED_TRACE(c.type);
     Source source(c.type);
     const Type* type = source.type();
@@ -87,6 +89,8 @@ TEST(VisitorDetect, ParameterAndLifetimeMentions) {
     EXPECT_EQ(mentions.lifetime, c.lifetime);
   }
 }
+
+TEST(VisitorDetect, ParameterAndLifetimeMentions) { expect_mentions(kDetectCases); }
 
 // Inside an expression a parameter is named by a type written there (a
 // cast's, an annotation's, a closure's, a generic argument, a qualified
@@ -128,20 +132,7 @@ const DetectCase kInExpressions[] = {
     {"[u8; { macro_rules! m { () => { T } } type A = T; union U { a: T } 0 }]", false, false},
 };
 
-TEST(VisitorDetect, InsideExpressions) {
-  Source item("struct S<'x, T, V, const N: usize>;");
-  const std::vector<Ident> params = testing::type_param_names(*item.item());
-  const ParamNameSet set(params.data(), params.size());
-  for (const DetectCase& c : kInExpressions) {
-    SCOPED_TRACE(c.type);
-    Source source(c.type);
-    const Type* type = source.type();
-    ASSERT_NE(type, nullptr);
-    const TypeMentions mentions = check_type_for_parameters(*type, set);
-    EXPECT_EQ(mentions.parameter, c.parameter);
-    EXPECT_EQ(mentions.lifetime, c.lifetime);
-  }
-}
+TEST(VisitorDetect, InsideExpressions) { expect_mentions(kInExpressions); }
 
 TEST(VisitorDetect, NoParametersFindsOnlyLifetimes) {
   const ParamNameSet empty;
