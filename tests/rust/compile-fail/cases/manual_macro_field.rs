@@ -25,3 +25,34 @@ pub struct Shown<'x> {
 pub struct Shown<'x> {
     pub c: &'x dyn Display,
 }
+
+// The same through `RefCell<Box<dyn Display + 'x>>`, which coerces from
+// `'static` by value too.
+#[cfg(feature = "fault")]
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub struct Boxed<'x> {
+    pub c: ty!(std::cell::RefCell<Box<dyn Display + 'x>>), //~ ERROR @12 derive(Tetherable) cannot see inside a macro in a field type in manual-covariance mode: write the type out, or leave out prove_covariance_manually
+}
+
+#[cfg(not(feature = "fault"))]
+#[derive(Tetherable)]
+pub struct Boxed<'x> {
+    pub c: Box<dyn Display + 'x>,
+}
+
+// A macro in a field type of an enum's variant, refused at the macro.
+#[cfg(feature = "fault")]
+#[derive(Tetherable)]
+#[tether(prove_covariance_manually)]
+pub enum Variant<'x> {
+    Text(&'x str),
+    Cell { count: u8, c: ty!(std::cell::Cell<&'x dyn Display>) }, //~ ERROR @26 derive(Tetherable) cannot see inside a macro in a field type in manual-covariance mode: write the type out, or leave out prove_covariance_manually
+}
+
+#[cfg(not(feature = "fault"))]
+#[derive(Tetherable)]
+pub enum Variant<'x> {
+    Text(&'x str),
+    Cell { count: u8, c: &'x dyn Display },
+}
