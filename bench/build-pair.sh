@@ -26,11 +26,9 @@ work=$root/build-bench/build-pair
 mkdir -p "$work"
 rm -f "$work"/times.*
 
-expand_cpus() {
-  tr ',' '\n' <<<"$1" | while IFS=- read -r from to; do seq "$from" "${to:-$from}"; done
-}
-mapfile -t cpus < <(expand_cpus "${CPUS:-$(taskset -cp $$ | sed 's/.*: //')}")
-pin=$(IFS=,; echo "${cpus[*]:0:$jobs}")
+# shellcheck source=bench/cores.sh
+. bench/cores.sh
+pin=$(first_cpus "$jobs")
 
 build() {
   local label dir vars

@@ -28,14 +28,10 @@ sccache=${SCCACHE:-}
 export SCCACHE_SERVER_PORT=${SCCACHE_SERVER_PORT:-4317}
 mkdir -p "$work"
 
-# The cores to pin to, one per line.
-expand_cpus() {
-  tr ',' '\n' <<<"$1" | while IFS=- read -r from to; do seq "$from" "${to:-$from}"; done
-}
-allowed=$(taskset -cp $$ | sed 's/.*: //')
-mapfile -t cpus < <(expand_cpus "${CPUS:-$allowed}")
+# shellcheck source=bench/cores.sh
+. bench/cores.sh
 [ ${#cpus[@]} -ge 4 ] || { echo "need four cores in CPUS (have: ${cpus[*]})" >&2; exit 2; }
-pinned() { local jobs=$1; shift; taskset -c "$(IFS=,; echo "${cpus[*]:0:$jobs}")" "$@"; }
+pinned() { local jobs=$1; shift; taskset -c "$(first_cpus "$jobs")" "$@"; }
 
 # A compiler wrapper that logs how long each unit took.
 wrapper=$work/timed-cxx

@@ -34,11 +34,9 @@ mkdir -p "$work/.cargo"
 cp bench/syn-derive/cargo-config.toml "$work/.cargo/config.toml"
 cp -r bench/syn-derive "$work/syn-derive"
 
-expand_cpus() {
-  tr ',' '\n' <<<"$1" | while IFS=- read -r from to; do seq "$from" "${to:-$from}"; done
-}
-mapfile -t cpus < <(expand_cpus "${CPUS:-$(taskset -cp $$ | sed 's/.*: //')}")
-pin=$(IFS=,; echo "${cpus[*]:0:$jobs}")
+# shellcheck source=bench/cores.sh
+. bench/cores.sh
+pin=$(first_cpus "$jobs")
 
 # syn, quote and proc-macro2 built once, the derive's own artefacts removed.
 (cd "$work/syn-derive" && CARGO_TARGET_DIR=$work/prebuilt cargo build -q -j "$jobs" &&
